@@ -1,0 +1,7 @@
+# Sanitizers apply to the native build only: mingw-w64 has no ASan runtime.
+add_library(lorvane_sanitizers INTERFACE)
+if(LORVANE_SANITIZE AND NOT WIN32)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(lorvane_sanitizers INTERFACE ${_san})
+  target_link_options(lorvane_sanitizers INTERFACE ${_san})
+endif()

@@ -1,0 +1,15 @@
+#pragma once
+// Conversions between the UTF-16 used in memory and the UTF-8 of files and
+// terminals. Unpaired surrogates become U+FFFD on the way to UTF-8; invalid
+// UTF-8 becomes U+FFFD on the way back.
+#include <string>
+#include <string_view>
+
+namespace lorvane {
+
+// Appends the UTF-8 form of text to out.
+void AppendUtf8(std::u16string_view text, std::string& out);
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
+}  // namespace lorvane
