@@ -8,7 +8,10 @@ packages=(
   build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   # real NTFS volumes and the independent oracle
-  ntfs-3g ntfs-3g-dev attr sleuthkit dosfstools exfatprogs fuse3 zstd
+  ntfs-3g ntfs-3g-dev attr sleuthkit dosfstools exfatprogs fuse3 zstd xxd
+  # Windows cross builds, and their tests in a real window under Wine
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+  wine64 libwine fonts-wine xvfb xauth x11-apps fonts-wqy-microhei icoutils imagemagick python3-pil
 )
 
 if [ "${1:-}" = "--list" ]; then
