@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool listed = lorvane::scanner::GetNtfsFileList(platform, u'D', list);
   for (std::size_t i = 0; i < list.Count(); ++i) {
     FUZZ_CHECK(list.Object(i) == nullptr);
+  }
+  if (std::getenv("LORVANE_FUZZ_VERBOSE") != nullptr) {
+    std::fprintf(stderr, "listed: %d, lines: %zu, records: %llu, damaged: %llu, cause: %s\n", listed ? 1 : 0,
+                 list.Count(), static_cast<unsigned long long>(records),
+                 static_cast<unsigned long long>(platform.Skipped().Corrupt()),
+                 platform.LastFailure() ? platform.LastFailure()->cause.c_str() : "");
   }
   FUZZ_CHECK(listed == opened);
   if (!listed) {

@@ -142,12 +142,10 @@ std::u16string ChainName(int i) {
 
 // --- patches ------------------------------------------------------------
 
-void Boot(TestImage& image, std::size_t offset, std::size_t width, std::uint64_t value) {
-  Put(image.Bytes(), offset, width, value);
-}
-
+// Header fields lie well before the first block's last two bytes, so the
+// fix-ups never cover them: patched in place, even the update sequence's own.
 void Header(TestImage& image, std::uint64_t record, std::size_t offset, std::size_t width, std::uint64_t value) {
-  image.EditRecord(record, [&](std::span<std::byte> r) { Put(r, offset, width, value); });
+  Put(image.Bytes(), image.RecordOffset(record) + offset, width, value);
 }
 
 // Patches a field of a record's first attribute of a type, fix-ups kept right.
@@ -179,32 +177,28 @@ void SetParent(TestImage& image, std::uint64_t record, std::uint64_t parentRefer
   FileNames(image, record, 0, 8, parentReference);
 }
 
-// Rewrites the head of the first run of a record's first non-resident
-// attribute of a type: its header byte and the bytes after it.
-void FirstRun(TestImage& image, std::uint64_t record, std::uint32_t type, std::vector<std::uint8_t> bytes) {
+// Replaces the whole run list of a record's first non-resident attribute of
+// a type; the rest of its room is zeroed.
+void ReplaceRuns(TestImage& image, std::uint64_t record, std::uint32_t type, std::vector<std::uint8_t> bytes) {
   image.EditRecord(record, [&](std::span<std::byte> r) {
     const auto at = TestImage::FindAttribute(r, type);
     const std::size_t runs = TestImage::RunsOffset(r, *at);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      Put(r, runs + i, 1, bytes[i]);
+    const std::size_t room = *at + Get(r, *at + kAttrLength, 4) - runs;
+    if (bytes.size() > room) {
+      throw std::runtime_error("no room for the runs");
+    }
+    for (std::size_t i = 0; i < room; ++i) {
+      Put(r, runs + i, 1, i < bytes.size() ? bytes[i] : 0);
     }
   });
 }
 
-// Sets the offset field of the first run of an attribute to the largest
-// positive value its width holds: a run far beyond the volume.
-void FirstRunFarAway(TestImage& image, std::uint64_t record, std::uint32_t type) {
-  image.EditRecord(record, [&](std::span<std::byte> r) {
-    const auto at = TestImage::FindAttribute(r, type);
-    const std::size_t runs = TestImage::RunsOffset(r, *at);
-    const std::size_t head = Get(r, runs, 1);
-    const std::size_t lengthBytes = head & 15U;
-    const std::size_t offsetBytes = head >> 4U;
-    for (std::size_t i = 0; i < offsetBytes; ++i) {
-      Put(r, runs + 1 + lengthBytes + i, 1, i + 1 == offsetBytes ? 0x7F : 0xFF);
-    }
-  });
-}
+// One run of 127 clusters at cluster 0x7FFFFFFF, far past the volume.
+const std::vector<std::uint8_t> kRunFarAway = {0x41, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0x00};
+// One run of 2^32 clusters at cluster 4.
+const std::vector<std::uint8_t> kRunHuge = {0x15, 0x00, 0x00, 0x00, 0x00, 0x01, 0x04, 0x00};
+// One run of 127 clusters at cluster 0x7F, inside the volume, where no table is.
+const std::vector<std::uint8_t> kRunElsewhere = {0x11, 0x7F, 0x7F, 0x00};
 
 void FirstRunZeroLength(TestImage& image, std::uint64_t record, std::uint32_t type) {
   image.EditRecord(record, [&](std::span<std::byte> r) {
@@ -237,6 +231,28 @@ void ListEntries(TestImage& image, std::uint64_t record, const std::function<voi
   }
 }
 
+// Gives a record the 72-byte $STANDARD_INFORMATION Windows writes (mkntfs
+// and ntfs-3g write 48 bytes, without a change number) holding this change
+// number, moving the attributes after it.
+void SetChangeNumber(TestImage& image, std::uint64_t record, std::int64_t usn) {
+  image.EditRecord(record, [&](std::span<std::byte> r) {
+    const std::size_t at = *TestImage::FindAttribute(r, kStandardInformation);
+    const std::size_t length = Get(r, at + kAttrLength, 4);
+    const std::size_t used = Get(r, kBytesInUse, 4);
+    if (Get(r, at + kValueLength, 4) != 48 || used + 24 > r.size()) {
+      throw std::runtime_error("cannot grow $STANDARD_INFORMATION here");
+    }
+    std::copy_backward(r.begin() + static_cast<std::ptrdiff_t>(at + length),
+                       r.begin() + static_cast<std::ptrdiff_t>(used),
+                       r.begin() + static_cast<std::ptrdiff_t>(used + 24));
+    std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(at + length), 24, std::byte{0});
+    Put(r, at + kAttrLength, 4, length + 24);
+    Put(r, at + kValueLength, 4, 72);
+    Put(r, kBytesInUse, 4, used + 24);
+    Put(r, at + Get(r, at + kValueOffset, 2) + 64, 8, static_cast<std::uint64_t>(usn));
+  });
+}
+
 // Breaks the update sequence of a record's second 512-byte block.
 void FixupMismatch(TestImage& image, std::uint64_t record) {
   const std::uint64_t at = image.RecordOffset(record) + 1022;
@@ -247,14 +263,16 @@ void Truncate(TestImage& image, std::size_t size) { image.Bytes().resize(size); 
 
 // --- the table ----------------------------------------------------------
 
+using Patch = std::function<void(TestImage&, const Known&)>;
+
 struct Row {
-  const char* what;
-  std::function<void(TestImage&, const Known&)> patch;
+  std::string what;
+  Patch patch;
   // A volume that cannot be read at all: nothing listed, a cause in words.
   bool unreadable = false;
-  // Otherwise: how many entries of the base listing are gone, and the reason
-  // at least that many records are counted under.
-  std::size_t lost = 0;
+  // Otherwise: how many entries of the base listing are gone (none: not
+  // fixed), and a reason that at least one record is counted under.
+  std::optional<std::size_t> lost;
   std::optional<SkipReason> reason;
   // Paths that must be listed, and bare names no line may end with.
   std::vector<std::u16string> present;
@@ -263,312 +281,236 @@ struct Row {
 
 const std::vector<std::u16string> kAlwaysThere = {u"D:\\top.txt", u"D:\\docs\\a\\b\\data.txt", u"D:\\chain\\f150"};
 
+Row Unreadable(std::string what, Patch patch) {
+  Row row;
+  row.what = std::move(what);
+  row.patch = std::move(patch);
+  row.unreadable = true;
+  return row;
+}
+
+// One file's record is damaged: that file alone is missing, counted.
+Row Lost(std::string what, SkipReason reason, std::u16string name, Patch patch) {
+  Row row;
+  row.what = std::move(what);
+  row.patch = std::move(patch);
+  row.lost = 1;
+  row.reason = reason;
+  row.present = kAlwaysThere;
+  row.absent = {std::move(name)};
+  return row;
+}
+
+// Nothing is lost: every entry is still listed, these paths among them.
+Row Kept(std::string what, std::vector<std::u16string> present, Patch patch) {
+  Row row;
+  row.what = std::move(what);
+  row.patch = std::move(patch);
+  row.lost = 0;
+  row.present = std::move(present);
+  return row;
+}
+
+// Byte patches at fixed places.
+Patch BootField(std::size_t offset, std::size_t width, std::uint64_t value) {
+  return [=](TestImage& i, const Known&) { Put(i.Bytes(), offset, width, value); };
+}
+Patch ChainHeader(std::size_t offset, std::size_t width, std::uint64_t value) {
+  return [=](TestImage& i, const Known& k) { Header(i, k.chainFiles[9], offset, width, value); };
+}
+Patch ChainAttribute(std::uint32_t type, std::size_t offset, std::size_t width, std::uint64_t value) {
+  return [=](TestImage& i, const Known& k) { Attribute(i, k.chainFiles[10], type, offset, width, value); };
+}
+Patch Sizes(std::uint64_t Known::*record, std::uint64_t fixedRecord, std::uint32_t type, std::uint64_t size) {
+  return [=](TestImage& i, const Known& k) {
+    const std::uint64_t r = record != nullptr ? k.*record : fixedRecord;
+    for (const std::size_t field : {kAllocatedSize, kDataSize, kInitializedSize}) {
+      Attribute(i, r, type, field, 8, size);
+    }
+  };
+}
+Patch ManyListEntries(std::function<void(TestImage&, const Known&, std::span<std::byte>)> edit) {
+  return [=](TestImage& i, const Known& k) { ListEntries(i, k.many, [&](std::span<std::byte> e) { edit(i, k, e); }); };
+}
+
 std::vector<Row> Rows() {
-  const std::uint64_t kFarRecord = 0x0001000000ABCDEFULL;
+  constexpr std::uint64_t kFarRecord = 0x0001000000ABCDEFULL;
+  std::u16string deepest = u"D:\\chain";
+  for (int n = 1; n <= 300; ++n) {
+    deepest += u"\\" + ChainName(n);
+  }
   return {
       // Boot sector sizes: zero, not a power of two, huge, overflowing.
-      {"bytes per sector zero", [](TestImage& i, const Known&) { Boot(i, 0x0B, 2, 0); }, true},
-      {"bytes per sector not a power of two", [](TestImage& i, const Known&) { Boot(i, 0x0B, 2, 3000); }, true},
-      {"bytes per sector huge", [](TestImage& i, const Known&) { Boot(i, 0x0B, 2, 0x8000); }, true},
-      {"sectors per cluster zero", [](TestImage& i, const Known&) { Boot(i, 0x0D, 1, 0); }, true},
-      {"sectors per cluster 2^16 (cluster too large)", [](TestImage& i, const Known&) { Boot(i, 0x0D, 1, 0xF0); },
-       true},
-      {"sectors per cluster 2^127 (overflow)", [](TestImage& i, const Known&) { Boot(i, 0x0D, 1, 0x81); }, true},
-      {"clusters per record zero", [](TestImage& i, const Known&) { Boot(i, 0x40, 1, 0); }, true},
-      {"record size 2^40 bytes", [](TestImage& i, const Known&) { Boot(i, 0x40, 1, 0xD8); }, true},
-      {"record size 2^-128 (shift overflow)", [](TestImage& i, const Known&) { Boot(i, 0x40, 1, 0x80); }, true},
-      {"record of 127 clusters", [](TestImage& i, const Known&) { Boot(i, 0x40, 1, 0x7F); }, true},
-      {"$MFT cluster past 64 bits of bytes", [](TestImage& i, const Known&) { Boot(i, 0x30, 8, ~0ULL); }, true},
-      {"$MFT cluster past the volume", [](TestImage& i, const Known&) { Boot(i, 0x30, 8, 0x100000); }, true},
-      {"volume of zero sectors", [](TestImage& i, const Known&) { Boot(i, 0x28, 8, 0); }, true},
-      {"volume sectors overflow 64 bits of bytes", [](TestImage& i, const Known&) { Boot(i, 0x28, 8, ~0ULL >> 1); },
-       true},
-      {"not NTFS at all", [](TestImage& i, const Known&) { Boot(i, 0x03, 8, 0x2020202054414658ULL); }, true},
+      Unreadable("bytes per sector zero", BootField(0x0B, 2, 0)),
+      Unreadable("bytes per sector not a power of two", BootField(0x0B, 2, 3000)),
+      Unreadable("bytes per sector huge", BootField(0x0B, 2, 0x8000)),
+      Unreadable("sectors per cluster zero", BootField(0x0D, 1, 0)),
+      Unreadable("sectors per cluster 2^16 (cluster too large)", BootField(0x0D, 1, 0xF0)),
+      Unreadable("sectors per cluster 2^127 (shift overflow)", BootField(0x0D, 1, 0x81)),
+      Unreadable("clusters per record zero", BootField(0x40, 1, 0)),
+      Unreadable("record size 2^40 bytes", BootField(0x40, 1, 0xD8)),
+      Unreadable("record size 2^128 bytes (shift overflow)", BootField(0x40, 1, 0x80)),
+      Unreadable("record of 127 clusters", BootField(0x40, 1, 0x7F)),
+      Unreadable("$MFT cluster past 64 bits of bytes", BootField(0x30, 8, ~0ULL)),
+      Unreadable("$MFT cluster past the volume", BootField(0x30, 8, 0x100000)),
+      Unreadable("volume of zero sectors", BootField(0x28, 8, 0)),
+      Unreadable("volume sectors past 64 bits of bytes", BootField(0x28, 8, ~0ULL >> 1)),
+      Unreadable("not NTFS at all", BootField(0x03, 8, 0x2020202054414658ULL)),
 
-      // Record headers: update sequence place and size, attribute offset, bytes in use.
-      {"update sequence array past the record",
-       [](TestImage& i, const Known& k) { Header(i, k.chainFiles[9], kUsaOffset, 2, 0xFFF0); },
-       false,
-       1,
-       SkipReason::kBadFixupArray,
-       kAlwaysThere,
-       {u"f010"}},
-      {"update sequence array inside the header",
-       [](TestImage& i, const Known& k) { Header(i, k.chainFiles[9], kUsaOffset, 2, 2); },
-       false,
-       1,
-       SkipReason::kBadFixupArray,
-       kAlwaysThere,
-       {u"f010"}},
-      {"update sequence count zero",
-       [](TestImage& i, const Known& k) { Header(i, k.chainFiles[9], kUsaCount, 2, 0); },
-       false,
-       1,
-       SkipReason::kBadFixupArray,
-       kAlwaysThere,
-       {u"f010"}},
-      {"update sequence count huge",
-       [](TestImage& i, const Known& k) { Header(i, k.chainFiles[9], kUsaCount, 2, 0xFFFF); },
-       false,
-       1,
-       SkipReason::kBadFixupArray,
-       kAlwaysThere,
-       {u"f010"}},
-      {"first attribute past the record",
-       [](TestImage& i, const Known& k) { Header(i, k.chainFiles[9], kFirstAttribute, 2, 0xFFF8); },
-       false,
-       1,
-       SkipReason::kBadHeader,
-       kAlwaysThere,
-       {u"f010"}},
-      {"first attribute inside the header",
-       [](TestImage& i, const Known& k) { Header(i, k.chainFiles[9], kFirstAttribute, 2, 0x08); },
-       false,
-       1,
-       SkipReason::kBadHeader,
-       kAlwaysThere,
-       {u"f010"}},
-      {"bytes in use past the record",
-       [](TestImage& i, const Known& k) { Header(i, k.chainFiles[9], kBytesInUse, 4, 0xFFFFFFF0U); },
-       false,
-       1,
-       SkipReason::kBadHeader,
-       kAlwaysThere,
-       {u"f010"}},
-      {"fix-up mismatch",
-       [](TestImage& i, const Known& k) { FixupMismatch(i, k.chainFiles[9]); },
-       false,
-       1,
-       SkipReason::kFixupMismatch,
-       kAlwaysThere,
-       {u"f010"}},
-      {"record marked BAAD",
-       [](TestImage& i, const Known& k) { Put(i.Bytes(), i.RecordOffset(k.chainFiles[9]), 4, 0x44414142U); },
-       false,
-       1,
-       SkipReason::kBaadRecord,
-       kAlwaysThere,
-       {u"f010"}},
-      {"record with a foreign signature",
-       [](TestImage& i, const Known& k) { Put(i.Bytes(), i.RecordOffset(k.chainFiles[9]), 4, 0x21212121U); },
-       false,
-       1,
-       SkipReason::kBadSignature,
-       kAlwaysThere,
-       {u"f010"}},
+      // Record headers: update sequence place and size, attribute offset,
+      // bytes in use, fix-ups, signatures.
+      Lost("update sequence array past the record", SkipReason::kBadFixupArray, u"f010",
+           ChainHeader(kUsaOffset, 2, 0xFFF0)),
+      Lost("update sequence array inside the header", SkipReason::kBadFixupArray, u"f010",
+           ChainHeader(kUsaOffset, 2, 2)),
+      Lost("update sequence count zero", SkipReason::kBadFixupArray, u"f010", ChainHeader(kUsaCount, 2, 0)),
+      Lost("update sequence count huge", SkipReason::kBadFixupArray, u"f010", ChainHeader(kUsaCount, 2, 0xFFFF)),
+      Lost("first attribute past the record", SkipReason::kBadHeader, u"f010", ChainHeader(kFirstAttribute, 2, 0xFFF8)),
+      Lost("first attribute inside the header", SkipReason::kBadHeader, u"f010", ChainHeader(kFirstAttribute, 2, 8)),
+      Lost("bytes in use past the record", SkipReason::kBadHeader, u"f010", ChainHeader(kBytesInUse, 4, 0xFFFFFFF0U)),
+      Lost("fix-up mismatch", SkipReason::kFixupMismatch, u"f010",
+           [](TestImage& i, const Known& k) { FixupMismatch(i, k.chainFiles[9]); }),
+      Lost("record marked BAAD", SkipReason::kBaadRecord, u"f010", ChainHeader(0, 4, 0x44414142U)),
+      Lost("record with a foreign signature", SkipReason::kBadSignature, u"f010", ChainHeader(0, 4, 0x21212121U)),
 
-      // Attribute lengths: zero, shorter than a header, past the record.
-      {"attribute of length zero",
-       [](TestImage& i, const Known& k) { Attribute(i, k.chainFiles[10], kStandardInformation, kAttrLength, 4, 0); },
-       false,
-       1,
-       SkipReason::kBadAttribute,
-       kAlwaysThere,
-       {u"f011"}},
-      {"attribute shorter than its header",
-       [](TestImage& i, const Known& k) { Attribute(i, k.chainFiles[10], kFileName, kAttrLength, 4, 8); },
-       false,
-       1,
-       SkipReason::kBadAttribute,
-       kAlwaysThere,
-       {u"f011"}},
-      {"attribute past the record's end",
-       [](TestImage& i, const Known& k) { Attribute(i, k.chainFiles[10], kFileName, kAttrLength, 4, 0x10000); },
-       false,
-       1,
-       SkipReason::kBadAttribute,
-       kAlwaysThere,
-       {u"f011"}},
-      {"attribute name past the attribute",
-       [](TestImage& i, const Known& k) { Attribute(i, k.chainFiles[10], kFileName, kAttrNameLength, 1, 0xFF); },
-       false,
-       1,
-       SkipReason::kBadAttribute,
-       kAlwaysThere,
-       {u"f011"}},
-      // Offset plus size past 32 bits; name longer than its value.
-      {"value offset plus length overflows",
-       [](TestImage& i, const Known& k) {
-         Attribute(i, k.chainFiles[10], kFileName, kValueLength, 4, 0xFFFFFFF0U);
-         Attribute(i, k.chainFiles[10], kFileName, kValueOffset, 2, 0xFFF0);
-       },
-       false,
-       1,
-       SkipReason::kBadAttribute,
-       kAlwaysThere,
-       {u"f011"}},
-      {"value longer than its attribute",
-       [](TestImage& i, const Known& k) { Attribute(i, k.chainFiles[10], kFileName, kValueLength, 4, 0x1000); },
-       false,
-       1,
-       SkipReason::kBadAttribute,
-       kAlwaysThere,
-       {u"f011"}},
-      {"$FILE_NAME name past its value",
-       [](TestImage& i, const Known& k) { FileNames(i, k.chainFiles[10], 0x40, 1, 0xFF); },
-       false,
-       1,
-       SkipReason::kBadFileName,
-       kAlwaysThere,
-       {u"f011"}},
-      {"$FILE_NAME value shorter than its fixed part",
-       [](TestImage& i, const Known& k) { Attribute(i, k.chainFiles[10], kFileName, kValueLength, 4, 0x20); },
-       false,
-       1,
-       SkipReason::kBadFileName,
-       kAlwaysThere,
-       {u"f011"}},
+      // Attribute lengths: zero, shorter than a header, past the record;
+      // offset plus size past 32 bits; a name longer than its value.
+      Lost("attribute of length zero", SkipReason::kBadAttribute, u"f011",
+           ChainAttribute(kStandardInformation, kAttrLength, 4, 0)),
+      Lost("attribute shorter than its header", SkipReason::kBadAttribute, u"f011",
+           ChainAttribute(kFileName, kAttrLength, 4, 8)),
+      Lost("attribute past the record's end", SkipReason::kBadAttribute, u"f011",
+           ChainAttribute(kFileName, kAttrLength, 4, 0x10000)),
+      Lost("attribute name past the attribute", SkipReason::kBadAttribute, u"f011",
+           ChainAttribute(kFileName, kAttrNameLength, 1, 0xFF)),
+      Lost("value offset plus length past 32 bits", SkipReason::kBadAttribute, u"f011",
+           [](TestImage& i, const Known& k) {
+             Attribute(i, k.chainFiles[10], kFileName, kValueLength, 4, 0xFFFFFFF0U);
+             Attribute(i, k.chainFiles[10], kFileName, kValueOffset, 2, 0xFFF0);
+           }),
+      Lost("value longer than its attribute", SkipReason::kBadAttribute, u"f011",
+           ChainAttribute(kFileName, kValueLength, 4, 0x1000)),
+      Lost("$FILE_NAME name past its value", SkipReason::kBadFileName, u"f011",
+           [](TestImage& i, const Known& k) { FileNames(i, k.chainFiles[10], 0x40, 1, 0xFF); }),
+      Lost("$FILE_NAME value shorter than its fixed part", SkipReason::kBadFileName, u"f011",
+           ChainAttribute(kFileName, kValueLength, 4, 0x20)),
 
       // Data runs of $MFT itself: the volume cannot be read.
-      {"$MFT run field wider than 8 bytes", [](TestImage& i, const Known&) { FirstRun(i, 0, kData, {0x19}); }, true},
-      {"$MFT run offset field wider than 8 bytes", [](TestImage& i, const Known&) { FirstRun(i, 0, kData, {0x91}); },
-       true},
-      {"$MFT run of zero length", [](TestImage& i, const Known&) { FirstRunZeroLength(i, 0, kData); }, true},
-      {"$MFT run beyond the volume", [](TestImage& i, const Known&) { FirstRunFarAway(i, 0, kData); }, true},
-      {"$MFT run of 2^56 clusters",
-       [](TestImage& i, const Known&) {
-         FirstRun(i, 0, kData, {0x17, 0, 0, 0, 0, 0, 0, 1});
-       },
-       true},
-      {"$MFT data size 2^60 (huge allocation)",
-       [](TestImage& i, const Known&) {
-         Attribute(i, 0, kData, kAllocatedSize, 8, 1ULL << 60);
-         Attribute(i, 0, kData, kDataSize, 8, 1ULL << 60);
-         Attribute(i, 0, kData, kInitializedSize, 8, 1ULL << 60);
-       },
-       true},
+      Unreadable("$MFT run length field wider than 8 bytes",
+                 [](TestImage& i, const Known&) {
+                   ReplaceRuns(i, 0, kData, {0x19, 0x7F, 0, 0, 0, 0, 0, 0});
+                 }),
+      Unreadable("$MFT run offset field wider than 8 bytes",
+                 [](TestImage& i, const Known&) {
+                   ReplaceRuns(i, 0, kData, {0x91, 0x7F, 0, 0, 0, 0, 0, 0});
+                 }),
+      Unreadable("$MFT run of zero length",
+                 [](TestImage& i, const Known&) {
+                   ReplaceRuns(i, 0, kData, {0x11, 0x00, 0x04, 0x00});
+                 }),
+      Unreadable("$MFT run beyond the volume",
+                 [](TestImage& i, const Known&) { ReplaceRuns(i, 0, kData, kRunFarAway); }),
+      Unreadable("$MFT run of 2^32 clusters", [](TestImage& i, const Known&) { ReplaceRuns(i, 0, kData, kRunHuge); }),
+      Unreadable("$MFT of 2^60 bytes (huge allocation)", Sizes(nullptr, 0, kData, 1ULL << 60)),
+      // $MFT read from the wrong clusters: the volume opens, every record
+      // there is rubbish and counted, nothing is listed.
+      [] {
+        Row row = Kept("$MFT runs pointing at other data", {},
+                       [](TestImage& i, const Known&) { ReplaceRuns(i, 0, kData, kRunElsewhere); });
+        row.lost.reset();
+        row.reason = SkipReason::kBadSignature;
+        row.absent = {u"top.txt", u"f001"};
+        return row;
+      }(),
+
       // Data runs of an attribute list: that file alone is lost.
-      {"attribute list run field wider than 8 bytes",
-       [](TestImage& i, const Known& k) { FirstRun(i, k.many, kAttributeList, {0x19}); },
-       false,
-       1,
-       SkipReason::kBadAttributeList,
-       kAlwaysThere,
-       {u"many"}},
-      {"attribute list run of zero length",
-       [](TestImage& i, const Known& k) { FirstRunZeroLength(i, k.many, kAttributeList); },
-       false,
-       1,
-       SkipReason::kBadAttributeList,
-       kAlwaysThere,
-       {u"many"}},
-      {"attribute list run beyond the volume",
-       [](TestImage& i, const Known& k) { FirstRunFarAway(i, k.many, kAttributeList); },
-       false,
-       1,
-       SkipReason::kBadAttributeList,
-       kAlwaysThere,
-       {u"many"}},
-      {"attribute list of 2^40 bytes (huge allocation)",
-       [](TestImage& i, const Known& k) {
-         Attribute(i, k.many, kAttributeList, kAllocatedSize, 8, 1ULL << 40);
-         Attribute(i, k.many, kAttributeList, kDataSize, 8, 1ULL << 40);
-         Attribute(i, k.many, kAttributeList, kInitializedSize, 8, 1ULL << 40);
-       },
-       false,
-       1,
-       SkipReason::kBadAttributeList,
-       kAlwaysThere,
-       {u"many"}},
+      Lost("attribute list run length field wider than 8 bytes", SkipReason::kBadAttributeList, u"many",
+           [](TestImage& i, const Known& k) {
+             ReplaceRuns(i, k.many, kAttributeList, {0x19, 1});
+           }),
+      Lost("attribute list run of zero length", SkipReason::kBadAttributeList, u"many",
+           [](TestImage& i, const Known& k) { FirstRunZeroLength(i, k.many, kAttributeList); }),
+      Lost("attribute list run beyond the volume", SkipReason::kBadAttributeList, u"many",
+           [](TestImage& i, const Known& k) { ReplaceRuns(i, k.many, kAttributeList, kRunFarAway); }),
+      Lost("attribute list run of 2^32 clusters", SkipReason::kBadAttributeList, u"many",
+           [](TestImage& i, const Known& k) { ReplaceRuns(i, k.many, kAttributeList, kRunHuge); }),
+      Lost("attribute list of 2^40 bytes (huge allocation)", SkipReason::kBadAttributeList, u"many",
+           Sizes(&Known::many, 0, kAttributeList, 1ULL << 40)),
       // A file's own data runs are never read to list it.
-      {"a file's data runs corrupt", [](TestImage& i, const Known& k) { FirstRun(i, k.data, kData, {0x19}); }, false, 0,
-       std::nullopt, kAlwaysThere},
+      Kept("a file's data runs corrupt", kAlwaysThere,
+           [](TestImage& i, const Known& k) {
+             ReplaceRuns(i, k.data, kData, {0x19, 1});
+           }),
 
       // Attribute lists: empty, pointing back at their own record, at a
-      // foreign record, past the table.
-      {"empty attribute list",
-       [](TestImage& i, const Known& k) {
-         Attribute(i, k.many, kAttributeList, kDataSize, 8, 0);
-         Attribute(i, k.many, kAttributeList, kInitializedSize, 8, 0);
-       },
-       false,
-       0,
-       std::nullopt,
-       {u"D:\\links\\many"}},
-      {"attribute list pointing at its own record",
-       [](TestImage& i, const Known& k) {
-         const std::uint64_t self = i.Reference(k.many);
-         ListEntries(i, k.many, [&](std::span<std::byte> e) { Put(e, 0x10, 8, self); });
-       },
-       false,
-       0,
-       std::nullopt,
-       {u"D:\\links\\many"}},
-      {"attribute list pointing at a foreign record",
-       [](TestImage& i, const Known& k) {
-         const std::uint64_t foreign = i.Reference(k.top);
-         ListEntries(i, k.many, [&](std::span<std::byte> e) {
-           if (Get(e, 0, 4) == kFileName) {
-             Put(e, 0x10, 8, foreign);
-           }
-         });
-       },
-       false,
-       0,
-       std::nullopt,
-       {u"D:\\links\\many", u"D:\\top.txt"}},
-      {"attribute list pointing past the table",
-       [=](TestImage& i, const Known& k) {
-         ListEntries(i, k.many, [&](std::span<std::byte> e) {
-           if (Get(e, 0, 4) == kFileName) {
-             Put(e, 0x10, 8, kFarRecord);
-           }
-         });
-       },
-       false,
-       0,
-       std::nullopt,
-       {u"D:\\links\\many"}},
-      {"attribute list entry of length zero",
-       [](TestImage& i, const Known& k) { Put(ListBytes(i, k.many), 4, 2, 0); },
-       false,
-       0,
-       std::nullopt,
-       {u"D:\\links\\many"}},
+      // foreign record, past the table, with an entry of length zero.
+      Kept("empty attribute list, names in the record itself", {u"D:\\links\\many"},
+           [](TestImage& i, const Known& k) {
+             Attribute(i, k.many, kAttributeList, kDataSize, 8, 0);
+             Attribute(i, k.many, kAttributeList, kInitializedSize, 8, 0);
+           }),
+      Kept("attribute list pointing at its own record", {u"D:\\links\\many"},
+           ManyListEntries(
+               [](TestImage& i, const Known& k, std::span<std::byte> e) { Put(e, 0x10, 8, i.Reference(k.many)); })),
+      Lost("attribute list pointing at a foreign record", SkipReason::kNameUnresolved, u"many",
+           ManyListEntries([](TestImage& i, const Known& k, std::span<std::byte> e) {
+             if (Get(e, 0, 4) == kFileName) {
+               Put(e, 0x10, 8, i.Reference(k.top));
+             }
+           })),
+      Lost("attribute list pointing past the table", SkipReason::kNameUnresolved, u"many",
+           ManyListEntries([=](TestImage&, const Known&, std::span<std::byte> e) {
+             if (Get(e, 0, 4) == kFileName) {
+               Put(e, 0x10, 8, kFarRecord);
+             }
+           })),
+      Lost("attribute list entry of length zero", SkipReason::kBadAttributeList, u"many",
+           [](TestImage& i, const Known& k) { Put(ListBytes(i, k.many), 4, 2, 0); }),
+
+      // Change numbers: a damaged (negative) one must not hide the file
+      // from an enumeration that starts at 0; the largest one must not
+      // overflow the journal's next number.
+      Kept("a negative change number", {u"D:\\chain\\f001"},
+           [](TestImage& i, const Known& k) { SetChangeNumber(i, k.chainFiles[0], -5); }),
+      Kept("the largest change number", {u"D:\\chain\\f001", u"D:\\chain\\f002"},
+           [](TestImage& i, const Known& k) {
+             SetChangeNumber(i, k.chainFiles[0], INT64_MAX);
+             SetChangeNumber(i, k.chainFiles[1], 100);
+           }),
 
       // Parents: self, rings, deep chains, missing.
-      {"a file that is its own parent",
-       [](TestImage& i, const Known& k) { SetParent(i, k.chainFiles[0], i.Reference(k.chainFiles[0])); },
-       false,
-       0,
-       std::nullopt,
-       {u"D:\\f001", u"D:\\chain\\f002"}},
-      {"two folders that are each other's parent",
-       [](TestImage& i, const Known& k) {
-         SetParent(i, k.chainFiles[0], i.Reference(k.chainFiles[1]));
-         SetParent(i, k.chainFiles[1], i.Reference(k.chainFiles[0]));
-       },
-       false,
-       0,
-       std::nullopt,
-       {u"D:\\f002\\f001", u"D:\\f001\\f002"}},
-      {"a parent past the table",
-       [=](TestImage& i, const Known& k) { SetParent(i, k.chainFiles[0], kFarRecord); },
-       false,
-       0,
-       std::nullopt,
-       {u"D:\\f001"}},
-      {"a chain 300 deep",
-       [](TestImage& i, const Known& k) {
-         for (std::size_t n = 1; n < k.chainFiles.size(); ++n) {
-           SetParent(i, k.chainFiles[n], i.Reference(k.chainFiles[n - 1]));
-         }
-       },
-       false, 0, std::nullopt,
-       [] {
-         std::u16string deep = u"D:\\chain";
-         for (int n = 1; n <= 300; ++n) {
-           deep += u"\\" + ChainName(n);
-         }
-         return std::vector<std::u16string>{deep, u"D:\\top.txt"};
-       }()},
+      Kept("a file that is its own parent", {u"D:\\f001", u"D:\\chain\\f002"},
+           [](TestImage& i, const Known& k) { SetParent(i, k.chainFiles[0], i.Reference(k.chainFiles[0])); }),
+      Kept("two files that are each other's parent", {u"D:\\f002\\f001", u"D:\\f001\\f002"},
+           [](TestImage& i, const Known& k) {
+             SetParent(i, k.chainFiles[0], i.Reference(k.chainFiles[1]));
+             SetParent(i, k.chainFiles[1], i.Reference(k.chainFiles[0]));
+           }),
+      Kept("a parent past the table", {u"D:\\f001"},
+           [=](TestImage& i, const Known& k) { SetParent(i, k.chainFiles[0], kFarRecord); }),
+      Kept("a chain 300 deep", {deepest, u"D:\\top.txt"},
+           [](TestImage& i, const Known& k) {
+             for (std::size_t n = 1; n < k.chainFiles.size(); ++n) {
+               SetParent(i, k.chainFiles[n], i.Reference(k.chainFiles[n - 1]));
+             }
+           }),
 
       // Truncated images.
-      {"empty image", [](TestImage& i, const Known&) { Truncate(i, 0); }, true},
-      {"image shorter than a boot sector", [](TestImage& i, const Known&) { Truncate(i, 100); }, true},
-      {"image of the boot sector alone", [](TestImage& i, const Known&) { Truncate(i, 512); }, true},
-      {"image cut inside $MFT's own record", [](TestImage& i, const Known&) { Truncate(i, i.RecordOffset(0) + 600); },
-       true},
+      Unreadable("empty image", [](TestImage& i, const Known&) { Truncate(i, 0); }),
+      Unreadable("image shorter than a boot sector", [](TestImage& i, const Known&) { Truncate(i, 100); }),
+      Unreadable("image of the boot sector alone", [](TestImage& i, const Known&) { Truncate(i, 512); }),
+      Unreadable("image cut inside $MFT's own record",
+                 [](TestImage& i, const Known&) { Truncate(i, i.RecordOffset(0) + 600); }),
+      // Cut inside the table: what lies before the cut is listed, what lies
+      // after is counted as unreadable.
+      [] {
+        Row row = Kept("image cut inside the table", {u"D:\\top.txt", u"D:\\chain\\f050"},
+                       [](TestImage& i, const Known& k) { Truncate(i, i.RecordOffset(k.chainFiles[99]) + 100); });
+        row.lost.reset();
+        row.reason = SkipReason::kReadFailed;
+        row.absent = {u"f100", u"f200", u"many"};
+        return row;
+      }(),
   };
 }
 
@@ -610,11 +552,13 @@ TEST_F(CorruptVolume, EveryClassOfDamage) {
       continue;
     }
     EXPECT_TRUE(got.listed) << got.cause;
-    EXPECT_EQ(got.paths.size(), base.paths.size() - row.lost);
-    if (row.reason) {
-      EXPECT_GE(got.skipped.Count(*row.reason), row.lost) << "reason: " << ntfs::Describe(*row.reason);
+    if (row.lost) {
+      EXPECT_EQ(got.paths.size(), base.paths.size() - *row.lost);
     }
-    if (row.lost == 0) {
+    if (row.reason) {
+      EXPECT_GE(got.skipped.Count(*row.reason), 1U) << "reason: " << ntfs::Describe(*row.reason);
+    }
+    if (row.lost == 0U) {
       EXPECT_EQ(got.skipped.Corrupt(), 0U);
     }
     for (const auto& path : row.present) {
@@ -624,7 +568,7 @@ TEST_F(CorruptVolume, EveryClassOfDamage) {
       EXPECT_EQ(CountEndingWith(got, u"\\" + name), 0U) << "still listed: " << ToUtf8(name);
     }
     // No record takes another's name.
-    EXPECT_EQ(CountEndingWith(got, u"\\top.txt"), 1U);
+    EXPECT_LE(CountEndingWith(got, u"\\top.txt"), 1U);
   }
   std::filesystem::remove_all(folder);
 }

@@ -2,14 +2,17 @@
 // volume: it must say in one line which file and why, exit with the
 // documented status, and write nothing: no listing on standard output and no
 // listing file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -24,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ProgramRun {
   int status = -1;
   std::string out;
   std::string err;
@@ -36,7 +39,7 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // Runs argv with standard output and error sent to files of the folder.
-Run Spawn(const std::vector<std::string>& argv, const fs::path& folder) {
+ProgramRun Spawn(const std::vector<std::string>& argv, const fs::path& folder) {
   const fs::path out = folder / "stdout";
   const fs::path err = folder / "stderr";
   posix_spawn_file_actions_t actions;
@@ -49,7 +52,7 @@ Run Spawn(const std::vector<std::string>& argv, const fs::path& folder) {
   }
   args.push_back(nullptr);
   pid_t pid = 0;
-  Run run;
+  ProgramRun run;
   if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
@@ -176,7 +179,7 @@ TEST_F(ListerBadInput, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
          {std::string(LORVANE_SCAN), std::string("--listing-file"), listing.string(), input.string()}) {
       argv.push_back(a);
     }
-    const Run run = Spawn(argv, folder);
+    const ProgramRun run = Spawn(argv, folder);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_FALSE(fs::exists(listing)) << "a listing file was written";
@@ -190,7 +193,7 @@ TEST_F(ListerBadInput, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
     std::vector<std::string> plain = c.runAs;
     plain.push_back(LORVANE_SCAN);
     plain.push_back(input.string());
-    const Run stdoutRun = Spawn(plain, folder);
+    const ProgramRun stdoutRun = Spawn(plain, folder);
     EXPECT_EQ(stdoutRun.status, 1);
     EXPECT_TRUE(stdoutRun.out.empty()) << stdoutRun.out;
   }
@@ -215,7 +218,7 @@ TEST_F(ListerBadInput, UsageErrorsExitWithTwoAndWriteNothing) {
       shown += a + " ";
     }
     SCOPED_TRACE(shown);
-    const Run run = Spawn(argv, folder);
+    const ProgramRun run = Spawn(argv, folder);
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_FALSE(run.err.empty());
