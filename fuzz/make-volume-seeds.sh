@@ -55,6 +55,14 @@ fill_plain() {
 }
 
 make small 2M "" fill_small
+# Windows-style change numbers on the small volume's first records, the
+# largest one among them; and a damaged (negative) one, which once hid its
+# file from the listing.
+python3 set_change_numbers.py "$work/small.img" "$work/usn.img" 64=10 65=20 66=30 67=9223372036854775807 70=5 71=40 \
+  73=41
+python3 trim_volume.py "$work/usn.img" corpus/volume/seed-change-numbers
+python3 set_change_numbers.py "$work/small.img" "$work/negative.img" 70=-1 71=-9223372036854775808
+python3 trim_volume.py "$work/negative.img" corpus/volume/regression-negative-change-number
 make lists 2M "" fill_lists
 make cluster512 2M "-c 512" fill_plain
 make sector4096 2M "-s 4096" fill_plain
