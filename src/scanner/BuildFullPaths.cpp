@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <ranges>
 #include <vector>
 
 #include "scanner/uSearchNTFS.h"
@@ -75,8 +74,10 @@ void BuildFullPaths(char16_t driveLetter, EntryList& list) {
     path.reserve(length);
     path.push_back(driveLetter);
     path.append(u":\\");
-    for (const std::size_t k : std::ranges::reverse_view(ancestors)) {
-      path.append(records[k]->Name);
+    // Reverse iterators, not std::ranges::reverse_view: the clang 14 of the
+    // fuzz build cannot compile libstdc++ 12's ranges.
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+      path.append(records[*it]->Name);
       path.push_back(u'\\');
     }
     path.append(list.Text(i));
