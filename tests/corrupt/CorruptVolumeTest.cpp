@@ -44,6 +44,7 @@ constexpr std::size_t kAttrLength = 0x04;
 constexpr std::size_t kAttrNameLength = 0x09;
 constexpr std::size_t kValueLength = 0x10;
 constexpr std::size_t kValueOffset = 0x14;
+constexpr std::size_t kLastVcn = 0x18;
 constexpr std::size_t kAllocatedSize = 0x28;
 constexpr std::size_t kDataSize = 0x30;
 constexpr std::size_t kInitializedSize = 0x38;
@@ -494,6 +495,22 @@ std::vector<Row> Rows() {
                SetParent(i, k.chainFiles[n], i.Reference(k.chainFiles[n - 1]));
              }
            }),
+
+      // A table claimed far past the image's end (2^30 records in a 4 MiB
+      // image): what the image holds is listed, the rest counted at once,
+      // not tried record by record for hours.
+      [] {
+        Row row = Kept("a table claimed far past the image's end", kAlwaysThere, [](TestImage& i, const Known&) {
+          const auto lcn = static_cast<std::uint8_t>(Get(i.Bytes(), 0x30, 8));
+          Put(i.Bytes(), 0x28, 8, 1ULL << 40);
+          ReplaceRuns(i, 0, kData, {0x14, 0x00, 0x00, 0x00, 0x10, lcn, 0x00});
+          Attribute(i, 0, kData, kLastVcn, 8, (1ULL << 28) - 1);
+          Sizes(nullptr, 0, kData, 1ULL << 40)(i, Known{});
+        });
+        row.lost.reset();
+        row.reason = SkipReason::kReadFailed;
+        return row;
+      }(),
 
       // Truncated images.
       Unreadable("empty image", [](TestImage& i, const Known&) { Truncate(i, 0); }),
