@@ -166,9 +166,9 @@ bool GetNtfsFileList(VolumePlatform& platform, char16_t driveLetter, EntryList& 
   if (!DriveIsNtfs(platform, rootPath)) {
     return false;
   }
-  const Handle opened =
-      platform.CreateFileW(devicePath, win::GENERIC_READ | win::GENERIC_WRITE, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
-                           win::OPEN_EXISTING, win::FILE_ATTRIBUTE_READONLY);
+  const Handle opened = platform.CreateFileW(devicePath, win::GENERIC_READ | win::GENERIC_WRITE,
+                                             win::FILE_SHARE_READ | win::FILE_SHARE_WRITE, win::OPEN_EXISTING,
+                                             win::FILE_ATTRIBUTE_READONLY);
   if (opened == kInvalidHandleValue) {
     ShowLastError(platform);
     return false;
