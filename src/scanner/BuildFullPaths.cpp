@@ -118,7 +118,7 @@ int CompareFileRef(const EntryList& list, std::size_t index1, std::size_t index2
   return a > b ? 1 : 0;
 }
 
-void BuildFullPaths(char16_t driveLetter, EntryList& list) {
+void BuildFullPaths(char16_t driveLetter, EntryList& list, ScanPhases* phases) {
   if (list.Sorted()) {
     list.SetSorted(false);
   }
@@ -142,6 +142,9 @@ void BuildFullPaths(char16_t driveLetter, EntryList& list) {
     }
     list.Reorder(order);
   }
+  if (phases != nullptr) {
+    phases->Finished("sort");
+  }
 
   // A lookup depends only on the number sought, so each line's parent is
   // looked up once here instead of once per descendant's walk.
@@ -155,6 +158,9 @@ void BuildFullPaths(char16_t driveLetter, EntryList& list) {
   references = {};
   const std::vector<std::uint32_t> depth = AncestorCounts(parentOf);
   list.JoinPaths(driveLetter, parentOf, depth);
+  if (phases != nullptr) {
+    phases->Finished("paths");
+  }
 }
 
 }  // namespace lorvane::scanner
