@@ -30,7 +30,13 @@ class ListingBuffer {
     }
   }
 
-  void PutAscii(std::string_view text) {
+  // Bytes already in UTF-8.
+  void PutBytes(std::string_view text) {
+    if (text.size() > kSize) {
+      Flush();
+      sink_.Write(std::as_bytes(std::span(text.data(), text.size())));
+      return;
+    }
     Room(text.size());
     std::copy(text.begin(), text.end(), data_.get() + used_);
     used_ += text.size();
@@ -268,20 +274,34 @@ void EntryList::JoinPaths(char16_t driveLetter, std::span<const std::uint32_t> p
 
 void EntryList::WriteListing(ByteSink& sink) const {
   ListingBuffer buffer(sink);
-  buffer.PutAscii("\xEF\xBB\xBF");
-  const char16_t drive[] = {driveLetter_, u':', u'\\'};
+  buffer.PutBytes("\xEF\xBB\xBF");
+  // Lines in reference order mostly come folder by folder, so a line nearly
+  // always has the same ancestors as the line before it: their part of the
+  // path is encoded once and copied for the lines after. Two lines with the
+  // same parent and the same number of ancestors have the same ancestors.
+  std::string prefix;
+  std::uint32_t prefixParent = kNoLine;
+  std::uint32_t prefixDepth = 0;
   std::vector<std::uint32_t> ancestors;
+  const char16_t drive[] = {driveLetter_, u':', u'\\'};
   for (const Line& line : lines_) {
     if (line.node != kNoLine) {
-      Ancestors(line, ancestors);
-      buffer.Put(std::u16string_view(drive, 3));
-      for (const std::uint32_t k : ancestors) {
-        buffer.Put(arena_.View(nodes_[k].name));
-        buffer.PutAscii("\\");
+      const PathNode& node = nodes_[line.node];
+      if (prefix.empty() || node.parent != prefixParent || node.depth != prefixDepth) {
+        Ancestors(line, ancestors);
+        prefix.clear();
+        AppendUtf8(std::u16string_view(drive, 3), prefix);
+        for (const std::uint32_t k : ancestors) {
+          AppendUtf8(arena_.View(nodes_[k].name), prefix);
+          prefix.push_back('\\');
+        }
+        prefixParent = node.parent;
+        prefixDepth = node.depth;
       }
+      buffer.PutBytes(prefix);
     }
     buffer.Put(arena_.View(line.text));
-    buffer.PutAscii("\r\n");
+    buffer.PutBytes("\r\n");
   }
   buffer.Flush();
 }
