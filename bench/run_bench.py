@@ -121,8 +121,11 @@ def bench_size(args, image, work):
     listing = work / "listing.txt"
     err = work / "stderr.txt"
     scan = str(Path(args.build) / "src" / "cli" / "lorvane-scan")
+    # Phase times come from the lister itself when it can print them.
+    timings = ["--timings"] if Path(scan).exists() and "--timings" in subprocess.run(
+        [scan, "--help"], capture_output=True, text=True).stdout else []
     commands = {
-        "ours": [[scan, "--timings", "--listing-file", str(listing), str(image)]],
+        "ours": [[scan, *timings, "--listing-file", str(listing), str(image)]],
         "fls": [["fls", "-r", "-p", str(image)]],
         "dd": dd_commands(image, runs, mft_size, cluster),
         "icat": [["icat", str(image), "0"]],
