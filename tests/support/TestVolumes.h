@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,10 +27,11 @@ inline const std::filesystem::path& TestVolumeDir() {
 inline std::filesystem::path TestVolume(const std::string& name) { return TestVolumeDir() / (name + ".img"); }
 
 inline std::vector<std::byte> LoadTestVolume(const std::string& name) {
-  std::ifstream in(TestVolume(name), std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::byte> out(bytes.size());
-  std::transform(bytes.begin(), bytes.end(), out.begin(), [](char c) { return static_cast<std::byte>(c); });
+  const std::filesystem::path path = TestVolume(name);
+  std::vector<std::byte> out(std::filesystem::file_size(path));
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  EXPECT_EQ(static_cast<std::size_t>(in.gcount()), out.size());
   return out;
 }
 
