@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include <unistd.h>
+#include <random>
 
 namespace lorvane::testing {
 
@@ -14,8 +14,9 @@ class TempFile {
  public:
   explicit TempFile(std::span<const std::byte> bytes = {}) {
     static std::atomic<int> counter{0};
+    static const unsigned run = std::random_device{}();
     path_ = std::filesystem::temp_directory_path() /
-            ("lorvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+            ("lorvane-test-" + std::to_string(run) + "-" + std::to_string(counter++));
     std::ofstream out(path_, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
