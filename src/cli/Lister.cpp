@@ -57,7 +57,8 @@ void ReportSkipped(std::FILE* err, const std::string& volume, const ntfs::SkipCo
   for (std::size_t i = 0; i < ntfs::kSkipReasonCount; ++i) {
     const auto reason = static_cast<ntfs::SkipReason>(i);
     if (ntfs::IsCorruption(reason) && skipped.Count(reason) != 0) {
-      text += (first ? "" : ", ") + std::string(ntfs::Describe(reason)) + ": " + std::to_string(skipped.Count(reason));
+      text.append(first ? "" : ", ").append(ntfs::Describe(reason)).append(": ");
+      text.append(std::to_string(skipped.Count(reason)));
       first = false;
     }
   }
@@ -96,7 +97,9 @@ int List(const Options& options, const Streams& streams) {
       line.push_back(terminator);
       WriteText(out, line);
     } else {
-      Say(streams.err, "'" + ToUtf8(*options.seek) + "' not found");
+      std::string text(1, '\'');
+      text.append(ToUtf8(*options.seek)).append("' not found");
+      Say(streams.err, text);
       status = kExitFailure;
     }
   } else if (!options.listingFile) {
