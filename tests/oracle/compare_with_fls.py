@@ -7,10 +7,12 @@ For each image: the lister's listing (-0) must equal the listing oracle-list
 prints with record numbers; `fls -r -p -u` gives the allocated names. Per
 record number: our path for record N is one of fls's paths for N (hard
 links), every allocated record of fls is listed exactly once, and nothing
-else is listed. The metafiles (records below 16) and $Extend's contents are
-left out on both sides, as are records fls names only as metafiles. Control characters are compared as fls prints them,
-as ^; paths with unpaired surrogates (which fls mangles) by record number
-only. Prints every difference and exits 1 when there is any.
+else is listed. The metafiles (records below 16, and records fls names only
+as metafiles) and $Extend's contents are left out on both sides. Control
+characters are compared as fls prints them, as ^; paths with unpaired
+surrogates (which fls mangles) by record number only. A record fls names but
+istat shows free is noted, not counted: fls can take a stale index entry for
+an allocated name. Prints every difference and exits 1 when there is any.
 """
 import subprocess
 import sys
@@ -79,6 +81,10 @@ def theirs(image):
     return result
 
 
+def record_is_free(image, record):
+    return b"\nNot Allocated File\n" in run(["istat", image, str(record)])
+
+
 def compare(oracle_list, lister, image):
     differences = []
     listed = ours(oracle_list, lister, image)
@@ -93,9 +99,19 @@ def compare(oracle_list, lister, image):
         elif not lone and as_fls_prints(path) not in expected[record]:
             differences.append("record %d: listed as %r, fls has %s"
                                % (record, path, sorted(expected[record])))
+    stale = []
     for record in sorted(set(expected) - seen):
-        differences.append("missing: record %d: fls has %s" % (record, sorted(expected[record])))
+        # fls can take a name left in a folder's index for allocated while
+        # its record is free (seen on volumes with many deletions; The Sleuth
+        # Kit's issue 2735): istat, which reads the record itself, settles it.
+        if record_is_free(image, record):
+            stale.append(record)
+        else:
+            differences.append("missing: record %d: fls has %s" % (record, sorted(expected[record])))
     print("%s: %d lines, %d records of fls, %d differences" % (image, len(listed), len(expected), len(differences)))
+    if stale:
+        print("  (fls names %d records that istat shows free, not counted: %s)"
+              % (len(stale), " ".join(map(str, stale[:20]))))
     for text in differences[:200]:
         print("  " + text)
     return not differences
