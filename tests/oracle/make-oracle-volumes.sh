@@ -8,15 +8,15 @@ set -euo pipefail
 
 out=${1:?usage: make-oracle-volumes.sh OUTDIR}
 mkdir -p "$out"
-exec 9>"$out/.oracle-lock"
+exec 9>"$out/.lock"
 flock 9
 
-stamp="$out/.oracle-stamp"
+stamp="$out/.stamp"
 want=$(sha256sum "$0" | cut -d' ' -f1)
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
   exit 0
 fi
-rm -f "$stamp" "$out/mixed.img" "$out/large.img"
+rm -f "$stamp" "$out"/*.img
 
 for tool in mkntfs ntfs-3g setfattr fusermount; do
   command -v "$tool" >/dev/null || { echo "make-oracle-volumes: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
