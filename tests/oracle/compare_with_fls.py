@@ -89,6 +89,8 @@ def compare(oracle_list, lister, image):
     differences = []
     listed = ours(oracle_list, lister, image)
     expected = theirs(image)
+    if not expected:
+        differences.append("fls lists no files: nothing to compare")
     seen = set()
     for record, lone, path in listed:
         if record in seen:
