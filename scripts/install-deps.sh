@@ -12,6 +12,8 @@ packages=(
   # Windows cross builds, and their tests in a real window under Wine
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 libwine fonts-wine xvfb xauth x11-apps fonts-wqy-microhei icoutils imagemagick python3-pil
+  # drawing the pictures and the icon (scripts/make-resources.py)
+  qrencode fonts-dejavu-core
 )
 
 if [ "${1:-}" = "--list" ]; then
