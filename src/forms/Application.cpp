@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "forms/ApplicationTitle.h"
 #include "forms/Edit.h"
 #include "forms/ErrorReport.h"
 #include "forms/Form.h"
 #include "forms/Memo.h"
 #include "forms/Splitter.h"
+#include "platform/win32/ExecutablePath.h"
 
 namespace lorvane::forms {
 
@@ -30,7 +30,7 @@ void Application::Initialize() {
 }
 
 const std::u16string& Application::Title() {
-  if (title_.empty()) title_ = ApplicationTitle();
+  if (title_.empty()) title_ = win32::ApplicationTitle();
   return title_;
 }
 

@@ -16,8 +16,11 @@ constexpr int SplitterMaxSize(int parentExtent, int dockedAlongAxis, int current
 
 // The size for a pointer moved by delta pixels towards the control's far side
 // (away from its docked edge): clamped to [minSize, maxSize] and collapsed to
-// zero at minSize or below.
+// zero at minSize or below. A pointer back where it was pressed keeps the
+// start size, so a click that does not move changes nothing (a status bar
+// designed below the minimum stays as it is).
 constexpr int SplitterNewSize(int startSize, int delta, int maxSize, int minSize = kSplitterMinSize) {
+  if (delta == 0) return startSize;
   int size = startSize + delta;
   if (size < minSize) {
     size = minSize;
