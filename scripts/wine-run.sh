@@ -57,4 +57,8 @@ echo "$DISPLAY" > "$display_file"
 # Keep one server alive for the whole run, detached from our pipes and locks.
 # (A second server for the same prefix notices the first one and exits.)
 setsid "$wineserver" -p 60 </dev/null >/dev/null 2>&1 || true
+# Wine's services start with the first program of a session and keep that
+# program's output open, so ctest would wait for them after a test. Start them
+# here, detached, before the program under test.
+"$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 exec "$wine" "$@"

@@ -107,4 +107,12 @@ std::u16string FromUtf8(std::string_view text) {
   return out;
 }
 
+std::u16string DecodeUtf8File(std::span<const std::byte> bytes) {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());  // NOLINT
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    text.remove_prefix(3);
+  }
+  return FromUtf8(text);
+}
+
 }  // namespace lorvane

@@ -2,6 +2,8 @@
 // Conversions between the UTF-16 used in memory and the UTF-8 of files and
 // terminals. Unpaired surrogates become U+FFFD on the way to UTF-8; invalid
 // UTF-8 becomes U+FFFD on the way back.
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,5 +13,9 @@ namespace lorvane {
 void AppendUtf8(std::u16string_view text, std::string& out);
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
+
+// A text file's bytes as UTF-16: a leading UTF-8 byte-order mark is taken as
+// the encoding's sign and is not part of the text.
+std::u16string DecodeUtf8File(std::span<const std::byte> bytes);
 
 }  // namespace lorvane

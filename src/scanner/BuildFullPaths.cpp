@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <ranges>
 #include <vector>
 
 #include "scanner/uSearchNTFS.h"
@@ -74,8 +75,8 @@ void BuildFullPaths(char16_t driveLetter, EntryList& list) {
     path.reserve(length);
     path.push_back(driveLetter);
     path.append(u":\\");
-    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
-      path.append(records[*it]->Name);
+    for (const std::size_t k : std::ranges::reverse_view(ancestors)) {
+      path.append(records[k]->Name);
       path.push_back(u'\\');
     }
     path.append(list.Text(i));

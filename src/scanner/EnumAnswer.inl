@@ -20,7 +20,7 @@ void WalkEnumAnswer(std::span<const std::byte> answer, Visit&& visit) {
     const auto recordLength = LoadLE<std::uint32_t>(base + usn::kRecordLength);
     const auto nameLength = LoadLE<std::uint16_t>(base + usn::kRecordFileNameLength);
     const auto nameOffset = LoadLE<std::uint16_t>(base + usn::kRecordFileNameOffset);
-    const std::size_t nameBytes = (nameLength / 2U) * 2U;
+    const std::size_t nameBytes = std::size_t{nameLength} & ~std::size_t{1};
     if (recordLength > record.size() || nameOffset > record.size() || nameBytes > record.size() - nameOffset) {
       return;
     }

@@ -77,11 +77,22 @@ TEST(ExecutablePath, IsTheFullPathOfThisProgram) {
   const std::u16string suffix = u"\\platform_win32_tests.exe";
   ASSERT_GE(path.size(), suffix.size());
   EXPECT_EQ(path.substr(path.size() - suffix.size()), suffix);
-  // A full path: the system can open the file it names.
+  EXPECT_EQ(path[1], u':');
+  // A full path: the system finds the file it names.
   const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.c_str()));
   ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, 0U);
-  EXPECT_EQ(path[1], u':');
+}
+
+// Paths longer than the first buffer (beyond MAX_PATH on long-path-aware
+// systems) come back whole: the same growth, started from small buffers so
+// that every boundary is crossed here.
+TEST(ExecutablePath, GrowsTheBufferUntilThePathFits) {
+  const std::u16string path = ExecutablePath();
+  for (const std::size_t first : {std::size_t{1}, std::size_t{2}, std::size_t{7}, path.size() - 1, path.size(),
+                                  path.size() + 1, path.size() * 2}) {
+    EXPECT_EQ(ToUtf8(ExecutablePath(first)), ToUtf8(path)) << "first buffer of " << first << " characters";
+  }
 }
 
 }  // namespace

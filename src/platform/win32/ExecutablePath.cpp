@@ -10,11 +10,13 @@
 
 namespace lorvane::win32 {
 
-std::u16string ExecutablePath() {
+std::u16string ExecutablePath() { return ExecutablePath(MAX_PATH); }
+
+std::u16string ExecutablePath(std::size_t firstBufferChars) {
   // Long-path-aware systems can report paths beyond MAX_PATH, up to the
   // 32,767 characters of an extended-length path.
   constexpr DWORD kLongest = 32768;
-  std::u16string path(MAX_PATH, u'\0');
+  std::u16string path(std::clamp<std::size_t>(firstBufferChars, 1, kLongest), u'\0');
   for (;;) {
     const auto size = static_cast<DWORD>(path.size());
     const DWORD length = ::GetModuleFileNameW(nullptr, Wide(path.data()), size);
