@@ -20,8 +20,8 @@ bool CanBreakBefore(std::u16string_view text, std::size_t i) {
   if (i == 0 || i >= text.size()) return false;
   const char16_t prev = text[i - 1];
   const char16_t next = text[i];
-  if (IsClosing(next) || IsBlank(next)) return false;
-  if (IsBlank(prev)) return true;
+  if (IsClosing(next)) return false;
+  if (IsBlank(prev) || IsBlank(next)) return true;
   return IsWide(prev) || IsWide(next);
 }
 

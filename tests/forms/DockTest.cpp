@@ -84,7 +84,7 @@ TEST(Dock, FillNeverGoesBelowZeroAndUndockedKeepsItsRectangle) {
   };
   const auto rects = Arrange({0, 0, 100, 80}, items);
   EXPECT_EQ(rects[0], (Rect{0, 0, 100, 50}));
-  EXPECT_EQ(rects[1], (Rect{0, -10, 100, 60}));
+  EXPECT_EQ(rects[1], (Rect{0, 20, 100, 60}));  // cut off by the top bar
   EXPECT_EQ(rects[2], (Rect{0, 50, 100, 0}));
   EXPECT_EQ(rects[3], (Rect{5, 6, 7, 8}));
 }

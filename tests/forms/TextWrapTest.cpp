@@ -16,9 +16,12 @@ auto Fixed(int width) {
 TEST(TextWrap, IdeographsBreakAnywhereButClosingMarksStayWithTheirPhrase) {
   // The thank-you label: 128 px at 24 px a character holds five characters.
   const auto lines = WrapText(u"感谢您的鼓励；软件功能简单，请多包含。再次谢谢您的支持！！！", 128, Fixed(24));
-  const std::vector<std::u16string> expected = {u"感谢您的",   u"鼓励；软件", u"功能简单，", u"请多包含。",
-                                                u"再次谢谢您", u"的支持！！", u"！"};
+  const std::vector<std::u16string> expected = {u"感谢您的鼓", u"励；软件功", u"能简单，请",
+                                                u"多包含。再", u"次谢谢您的", u"支持！！！"};
   EXPECT_EQ(lines, expected);
+  // A closing mark that would start a line takes the character before it along.
+  EXPECT_EQ(WrapText(u"一二三四，五", 4, Fixed(1)), (std::vector<std::u16string>{u"一二三", u"四，五"}));
+  EXPECT_EQ(WrapText(u"一二三四！！", 4, Fixed(1)), (std::vector<std::u16string>{u"一二三", u"四！！"}));
 }
 
 TEST(TextWrap, LatinBreaksAtBlanksAndCutsWordsThatCannotFit) {
