@@ -240,6 +240,14 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Realign();
       return 0;
     }
+    case WM_GETMINMAXINFO: {
+      // No maximum size of its own: the system's default stops a window at
+      // the size of the screen, which would also cut short the rectangle a
+      // resolution change asks for.
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      limits->ptMaxTrackSize = {32767, 32767};
+      return 0;
+    }
     case WM_ERASEBKGND: {
       RECT r{};
       GetClientRect(Handle(), &r);
