@@ -10,24 +10,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-void AppendCodePoint(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 void AppendUtf16(char32_t cp, std::u16string& out) {
   if (cp < 0x10000) {
     out.push_back(static_cast<char16_t>(cp));
@@ -40,23 +22,62 @@ void AppendUtf16(char32_t cp, std::u16string& out) {
 
 }  // namespace
 
-void AppendUtf8(std::u16string_view text, std::string& out) {
+std::size_t EncodeUtf8(std::u16string_view text, char* out) noexcept {
+  const char16_t* in = text.data();
   const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const char16_t c = text[i];
+  char* const start = out;
+  std::size_t i = 0;
+  while (i < n) {
+    // Paths are mostly ASCII: take four code units at a time while they are.
+    while (i + 4 <= n && (in[i] | in[i + 1] | in[i + 2] | in[i + 3]) < 0x80) {
+      out[0] = static_cast<char>(in[i]);
+      out[1] = static_cast<char>(in[i + 1]);
+      out[2] = static_cast<char>(in[i + 2]);
+      out[3] = static_cast<char>(in[i + 3]);
+      out += 4;
+      i += 4;
+    }
+    if (i >= n) {
+      break;
+    }
+    const char16_t c = in[i];
+    char32_t cp = c;
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
-      const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                          (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-      AppendCodePoint(cp, out);
+      *out++ = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(in[i + 1])) {
+      cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (static_cast<char32_t>(in[i + 1]) - 0xDC00);
       ++i;
     } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-      AppendCodePoint(kReplacement, out);
+      cp = kReplacement;
+    }
+    ++i;
+    if (cp < 0x800) {
+      out[0] = static_cast<char>(0xC0 | (cp >> 6));
+      out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+      out += 2;
+    } else if (cp < 0x10000) {
+      out[0] = static_cast<char>(0xE0 | (cp >> 12));
+      out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+      out += 3;
     } else {
-      AppendCodePoint(c, out);
+      out[0] = static_cast<char>(0xF0 | (cp >> 18));
+      out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+      out += 4;
     }
   }
+  return static_cast<std::size_t>(out - start);
+}
+
+void AppendUtf8(std::u16string_view text, std::string& out) {
+  const std::size_t at = out.size();
+  out.resize(at + MaxUtf8Bytes(text.size()));
+  out.resize(at + EncodeUtf8(text, out.data() + at));
 }
 
 std::string ToUtf8(std::u16string_view text) {
@@ -86,15 +107,14 @@ std::u16string FromUtf8(std::string_view text) {
       cp = (static_cast<char32_t>(b & 0x1F) << 6) | (byte(i + 1) & 0x3F);
       len = 2;
     } else if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) {
-      const char32_t v = (static_cast<char32_t>(b & 0x0F) << 12) |
-                         (static_cast<char32_t>(byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+      const char32_t v = (static_cast<char32_t>(b & 0x0F) << 12) | (static_cast<char32_t>(byte(i + 1) & 0x3F) << 6) |
+                         (byte(i + 2) & 0x3F);
       if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) {
         cp = v;
         len = 3;
       }
     } else if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-      const char32_t v = (static_cast<char32_t>(b & 0x07) << 18) |
-                         (static_cast<char32_t>(byte(i + 1) & 0x3F) << 12) |
+      const char32_t v = (static_cast<char32_t>(b & 0x07) << 18) | (static_cast<char32_t>(byte(i + 1) & 0x3F) << 12) |
                          (static_cast<char32_t>(byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
       if (v >= 0x10000 && v <= 0x10FFFF) {
         cp = v;

@@ -11,6 +11,13 @@ namespace lorvane {
 
 // Appends the UTF-8 form of text to out.
 void AppendUtf8(std::u16string_view text, std::string& out);
+
+// The most bytes EncodeUtf8 writes for a text of `units` UTF-16 code units.
+constexpr std::size_t MaxUtf8Bytes(std::size_t units) noexcept { return 3 * units; }
+
+// Writes the UTF-8 form of text at out, which has room for
+// MaxUtf8Bytes(text.size()) bytes, and returns the number of bytes written.
+std::size_t EncodeUtf8(std::u16string_view text, char* out) noexcept;
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstdint>
-#include <limits>
-#include <ranges>
+#include <utility>
 #include <vector>
 
 #include "scanner/uSearchNTFS.h"
@@ -9,16 +8,103 @@
 namespace lorvane::scanner {
 namespace {
 
-constexpr std::size_t kNoParent = std::numeric_limits<std::size_t>::max();
+constexpr std::uint32_t kNone = EntryList::kNoLine;
+constexpr std::uint32_t kAmbiguous = kNone - 1;
+constexpr std::uint64_t kRecordIndexMask = (std::uint64_t{1} << 48) - 1;
 
-// The parent lookup: the lowest index whose number is not below the one
-// sought, and whether that index holds it.
-std::size_t FindReference(const std::vector<std::uint64_t>& references, std::uint64_t number) {
-  const auto at = std::lower_bound(references.begin(), references.end(), number);
-  if (at == references.end() || *at != number) {
-    return kNoParent;
+// The parent lookup: the lowest index that holds the number sought, or kNone.
+// It gives what a binary search of the ascending reference array gives, but
+// on a real volume it finds the index in one step: record indices are dense,
+// so a table from record index to line answers almost every lookup, and the
+// binary search is left for the numbers the table cannot tell apart.
+class ParentLookup {
+ public:
+  explicit ParentLookup(const std::vector<std::uint64_t>& references) : references_(references) {
+    std::uint64_t highest = 0;
+    for (const std::uint64_t reference : references) {
+      highest = std::max(highest, reference & kRecordIndexMask);
+    }
+    // Sparse or hostile numbers would make the table huge: search instead.
+    if (highest > 4 * references.size() + 1024) {
+      return;
+    }
+    table_.assign(static_cast<std::size_t>(highest) + 1, kNone);
+    for (std::size_t k = 0; k < references.size(); ++k) {
+      std::uint32_t& slot = table_[static_cast<std::size_t>(references[k] & kRecordIndexMask)];
+      if (slot == kNone) {
+        slot = static_cast<std::uint32_t>(k);
+      } else if (slot != kAmbiguous && references[slot] != references[k]) {
+        slot = kAmbiguous;  // the same record index with two sequence numbers
+      }
+    }
   }
-  return static_cast<std::size_t>(at - references.begin());
+
+  [[nodiscard]] std::uint32_t Find(std::uint64_t number) const {
+    if (!table_.empty()) {
+      const std::uint64_t index = number & kRecordIndexMask;
+      if (index >= table_.size()) {
+        return kNone;
+      }
+      const std::uint32_t slot = table_[static_cast<std::size_t>(index)];
+      if (slot != kAmbiguous) {
+        return slot != kNone && references_[slot] == number ? slot : kNone;
+      }
+    }
+    const auto at = std::lower_bound(references_.begin(), references_.end(), number);
+    if (at == references_.end() || *at != number) {
+      return kNone;
+    }
+    return static_cast<std::uint32_t>(at - references_.begin());
+  }
+
+ private:
+  const std::vector<std::uint64_t>& references_;
+  std::vector<std::uint32_t> table_;
+};
+
+// How many ancestors the walk from each line passes. The walk from a line
+// follows parents until a number that no line carries, or until it would come
+// back to an entry it has already passed (a self-parent, a ring of folders).
+// A line outside any ring passes its parent and then whatever its parent's
+// walk passes; a line on a ring of L entries passes the other L - 1. Each line
+// is settled once, without recursion, however deep the chains.
+std::vector<std::uint32_t> AncestorCounts(const std::vector<std::uint32_t>& parentOf) {
+  const std::size_t n = parentOf.size();
+  enum : std::uint8_t { kNew, kOnPath, kDone };
+  std::vector<std::uint8_t> state(n, kNew);
+  std::vector<std::uint32_t> depth(n, 0);
+  std::vector<std::uint32_t> path;
+  for (std::size_t start = 0; start < n; ++start) {
+    if (state[start] == kDone) {
+      continue;
+    }
+    // Climb until the chain ends, meets a settled line or closes a ring.
+    std::uint32_t k = static_cast<std::uint32_t>(start);
+    while (k != kNone && state[k] == kNew) {
+      state[k] = kOnPath;
+      depth[k] = static_cast<std::uint32_t>(path.size());  // its place on the path, for now
+      path.push_back(k);
+      k = parentOf[k];
+    }
+    if (k != kNone && state[k] == kOnPath) {
+      const std::size_t ringStart = depth[k];
+      const auto ring = static_cast<std::uint32_t>(path.size() - ringStart);
+      for (std::size_t i = ringStart; i < path.size(); ++i) {
+        depth[path[i]] = ring - 1;
+        state[path[i]] = kDone;
+      }
+      path.resize(ringStart);
+    }
+    // Settle the rest from the top down: each one's parent is settled.
+    while (!path.empty()) {
+      const std::uint32_t m = path.back();
+      path.pop_back();
+      const std::uint32_t p = parentOf[m];
+      depth[m] = p == kNone ? 0 : depth[p] + 1;
+      state[m] = kDone;
+    }
+  }
+  return depth;
 }
 
 }  // namespace
@@ -32,7 +118,7 @@ int CompareFileRef(const EntryList& list, std::size_t index1, std::size_t index2
   return a > b ? 1 : 0;
 }
 
-void BuildFullPaths(char16_t driveLetter, EntryList& list) {
+void BuildFullPaths(char16_t driveLetter, EntryList& list, ScanPhases* phases) {
   if (list.Sorted()) {
     list.SetSorted(false);
   }
@@ -40,47 +126,40 @@ void BuildFullPaths(char16_t driveLetter, EntryList& list) {
   if (n == 0) {
     return;
   }
-  list.CustomSort(CompareFileRef);
-
-  std::vector<const TUsnFileEntry*> records(n);
+  // The sort by CompareFileRef, with each number read once rather than twice
+  // per comparison: the same order (lines with equal numbers in no fixed order).
   std::vector<std::uint64_t> references(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    records[k] = list.Object(k);
-    references[k] = records[k]->FileRef;
+  {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      keys[k] = {list.Object(k)->FileRef, static_cast<std::uint32_t>(k)};
+    }
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      references[k] = keys[k].first;
+      order[k] = keys[k].second;
+    }
+    list.Reorder(order);
   }
+  if (phases != nullptr) {
+    phases->Finished("sort");
+  }
+
   // A lookup depends only on the number sought, so each line's parent is
   // looked up once here instead of once per descendant's walk.
-  std::vector<std::size_t> parentOf(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    parentOf[k] = FindReference(references, records[k]->ParentRef);
+  std::vector<std::uint32_t> parentOf(n);
+  {
+    const ParentLookup lookup(references);
+    for (std::size_t k = 0; k < n; ++k) {
+      parentOf[k] = lookup.Find(list.Object(k)->ParentRef);
+    }
   }
-
-  // A walk ends at the first parent that no line carries, or at the first
-  // entry it has already passed: a self-parent or a ring of folders would
-  // otherwise never end. Marking each passed entry with the walk's number
-  // bounds every walk by the number of lines.
-  std::vector<std::size_t> walkOf(n, kNoParent);
-  std::vector<std::size_t> ancestors;
-  std::u16string path;
-  for (std::size_t i = 0; i < n; ++i) {
-    ancestors.clear();
-    walkOf[i] = i;
-    std::size_t length = 3 + list.Text(i).size();
-    for (std::size_t k = parentOf[i]; k != kNoParent && walkOf[k] != i; k = parentOf[k]) {
-      walkOf[k] = i;
-      ancestors.push_back(k);
-      length += records[k]->Name.size() + 1;
-    }
-    path.clear();
-    path.reserve(length);
-    path.push_back(driveLetter);
-    path.append(u":\\");
-    for (const std::size_t k : std::ranges::reverse_view(ancestors)) {
-      path.append(records[k]->Name);
-      path.push_back(u'\\');
-    }
-    path.append(list.Text(i));
-    list.SetText(i, path);
+  references = {};
+  const std::vector<std::uint32_t> depth = AncestorCounts(parentOf);
+  list.JoinPaths(driveLetter, parentOf, depth);
+  if (phases != nullptr) {
+    phases->Finished("paths");
   }
 }
 

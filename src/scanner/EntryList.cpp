@@ -1,6 +1,7 @@
 #include "scanner/EntryList.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <utility>
@@ -8,33 +9,136 @@
 #include "base/Utf.h"
 
 namespace lorvane::scanner {
+namespace {
 
-std::size_t EntryList::AddObject(std::u16string_view text, TUsnFileEntry* object) {
-  std::size_t at = texts_.size();
-  if (sorted_) {
-    at = static_cast<std::size_t>(std::upper_bound(texts_.begin(), texts_.end(), text) - texts_.begin());
+// Gathers a listing in large pieces before handing it to the sink.
+class ListingBuffer {
+ public:
+  explicit ListingBuffer(ByteSink& sink) : sink_(sink), data_(std::make_unique_for_overwrite<char[]>(kSize)) {}
+
+  void Put(std::u16string_view text) {
+    // Long texts go in slices that fit; a slice never ends between the two
+    // halves of a surrogate pair, which would turn a pair into two U+FFFD.
+    while (!text.empty()) {
+      std::size_t take = std::min(text.size(), kSlice);
+      if (take < text.size() && text[take - 1] >= 0xD800 && text[take - 1] <= 0xDBFF) {
+        --take;
+      }
+      Room(MaxUtf8Bytes(take));
+      used_ += EncodeUtf8(text.substr(0, take), data_.get() + used_);
+      text.remove_prefix(take);
+    }
   }
-  const auto offset = static_cast<std::ptrdiff_t>(at);
-  texts_.insert(texts_.begin() + offset, std::u16string(text));
-  try {
-    objects_.insert(objects_.begin() + offset, object);
-  } catch (...) {
-    // Keep the two columns paired when the second one cannot grow.
-    texts_.erase(texts_.begin() + offset);
-    throw;
+
+  // Bytes already in UTF-8.
+  void PutBytes(std::string_view text) {
+    if (text.size() > kSize) {
+      Flush();
+      sink_.Write(std::as_bytes(std::span(text.data(), text.size())));
+      return;
+    }
+    Room(text.size());
+    std::copy(text.begin(), text.end(), data_.get() + used_);
+    used_ += text.size();
   }
-  return at;
-}
+
+  void Flush() {
+    if (used_ > 0) {
+      sink_.Write(std::as_bytes(std::span(data_.get(), used_)));
+      used_ = 0;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSize = std::size_t{1} << 20;
+  static constexpr std::size_t kSlice = kSize / 4;
+
+  void Room(std::size_t bytes) {
+    if (bytes > kSize - used_) {
+      Flush();
+    }
+  }
+
+  ByteSink& sink_;
+  std::unique_ptr<char[]> data_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
 
 void EntryList::CheckIndex(std::size_t index) const {
-  if (index >= texts_.size()) {
+  if (index >= lines_.size()) {
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
   }
 }
 
-const std::u16string& EntryList::Text(std::size_t index) const {
+void EntryList::CheckRoom() const {
+  // Line indices are kept in 32 bits; kNoLine is never a line.
+  if (lines_.size() >= kNoLine) {
+    throw std::length_error("too many lines for the entry list");
+  }
+}
+
+std::size_t EntryList::AddObject(std::u16string_view text, TUsnFileEntry* object) {
+  CheckRoom();
+  std::size_t at = lines_.size();
+  if (sorted_) {
+    std::size_t low = 0;
+    std::size_t high = lines_.size();
+    while (low < high) {
+      const std::size_t mid = low + (high - low) / 2;
+      if (text < Text(mid)) {
+        high = mid;
+      } else {
+        low = mid + 1;
+      }
+    }
+    at = low;
+  }
+  lines_.reserve(lines_.size() + (lines_.size() == lines_.capacity() ? std::max<std::size_t>(lines_.size(), 16) : 0));
+  objects_.reserve(lines_.capacity());
+  // Both columns have room now: the inserts below cannot fail halfway.
+  const Line line{arena_.Add(text), kNoLine};
+  const auto offset = static_cast<std::ptrdiff_t>(at);
+  lines_.insert(lines_.begin() + offset, line);
+  objects_.insert(objects_.begin() + offset, object);
+  return at;
+}
+
+void EntryList::Ancestors(const Line& line, std::vector<std::uint32_t>& ancestors) const {
+  ancestors.clear();
+  const PathNode& self = nodes_[line.node];
+  std::uint32_t k = self.parent;
+  for (std::uint32_t left = self.depth; left > 0; --left) {
+    ancestors.push_back(k);
+    k = nodes_[k].parent;
+  }
+  std::reverse(ancestors.begin(), ancestors.end());
+}
+
+std::u16string EntryList::Text(std::size_t index) const {
   CheckIndex(index);
-  return texts_[index];
+  const Line& line = lines_[index];
+  const std::u16string_view own = arena_.View(line.text);
+  if (line.node == kNoLine) {
+    return std::u16string(own);
+  }
+  std::vector<std::uint32_t> ancestors;
+  Ancestors(line, ancestors);
+  std::size_t length = 3 + own.size();
+  for (const std::uint32_t k : ancestors) {
+    length += nodes_[k].name.length + 1;
+  }
+  std::u16string text;
+  text.reserve(length);
+  text.push_back(driveLetter_);
+  text.append(u":\\");
+  for (const std::uint32_t k : ancestors) {
+    text.append(arena_.View(nodes_[k].name));
+    text.push_back(u'\\');
+  }
+  text.append(own);
+  return text;
 }
 
 TUsnFileEntry* EntryList::Object(std::size_t index) const {
@@ -42,12 +146,12 @@ TUsnFileEntry* EntryList::Object(std::size_t index) const {
   return objects_[index];
 }
 
-void EntryList::SetText(std::size_t index, std::u16string text) {
+void EntryList::SetText(std::size_t index, std::u16string_view text) {
   if (sorted_) {
     throw std::logic_error("Operation not allowed on sorted list");
   }
   CheckIndex(index);
-  texts_[index] = std::move(text);
+  lines_[index] = Line{arena_.Add(text), kNoLine};
 }
 
 void EntryList::SetObject(std::size_t index, TUsnFileEntry* object) {
@@ -56,73 +160,150 @@ void EntryList::SetObject(std::size_t index, TUsnFileEntry* object) {
 }
 
 void EntryList::Reserve(std::size_t lines) {
-  texts_.reserve(lines);
+  lines_.reserve(lines);
   objects_.reserve(lines);
 }
 
 void EntryList::Clear() noexcept {
-  texts_.clear();
+  lines_.clear();
   objects_.clear();
+  nodes_.clear();
+  arena_.Clear();
 }
 
 void EntryList::SetSorted(bool sorted) {
   if (sorted && !sorted_) {
-    std::vector<std::size_t> order(texts_.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<std::u16string> texts;
+    texts.reserve(lines_.size());
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      texts.push_back(Text(i));
+    }
+    std::vector<std::uint32_t> order(lines_.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
     std::stable_sort(order.begin(), order.end(),
-                     [this](std::size_t a, std::size_t b) { return texts_[a] < texts_[b]; });
+                     [&texts](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; });
     Permute(order);
   }
   sorted_ = sorted;
 }
 
 void EntryList::CustomSort(EntryCompare compare) {
-  if (sorted_ || texts_.size() < 2) {
+  if (sorted_ || lines_.size() < 2) {
     return;
   }
-  std::vector<std::size_t> order(texts_.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::vector<std::uint32_t> order(lines_.size());
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
   std::sort(order.begin(), order.end(),
-            [this, compare](std::size_t a, std::size_t b) { return compare(*this, a, b) < 0; });
+            [this, compare](std::uint32_t a, std::uint32_t b) { return compare(*this, a, b) < 0; });
   Permute(order);
 }
 
-void EntryList::Permute(const std::vector<std::size_t>& order) {
-  std::vector<std::u16string> texts;
+void EntryList::Reorder(std::span<const std::uint32_t> order) {
+  if (sorted_) {
+    return;
+  }
+  if (order.size() != lines_.size()) {
+    throw std::invalid_argument("an order must name every line");
+  }
+  std::vector<bool> seen(order.size(), false);
+  for (const std::uint32_t from : order) {
+    if (from >= order.size() || seen[from]) {
+      throw std::invalid_argument("an order must name every line once");
+    }
+    seen[from] = true;
+  }
+  Permute(order);
+}
+
+void EntryList::Permute(std::span<const std::uint32_t> order) {
+  std::vector<Line> lines;
   std::vector<TUsnFileEntry*> objects;
-  texts.reserve(order.size());
+  lines.reserve(order.size());
   objects.reserve(order.size());
-  for (const std::size_t from : order) {
+  for (const std::uint32_t from : order) {
+    lines.push_back(lines_[from]);
     objects.push_back(objects_[from]);
   }
-  // Moving the strings cannot fail once the vector has its room.
-  for (const std::size_t from : order) {
-    texts.push_back(std::move(texts_[from]));
-  }
-  texts_ = std::move(texts);
+  lines_ = std::move(lines);
   objects_ = std::move(objects);
 }
 
-void EntryList::WriteListing(ByteSink& sink) const {
-  constexpr std::size_t kChunk = 1U << 18;
-  std::string buffer;
-  buffer.reserve(kChunk + 1024);
-  buffer.append("\xEF\xBB\xBF");
-  auto flush = [&] {
-    if (buffer.empty()) {
-      return;
+void EntryList::JoinPaths(char16_t driveLetter, std::span<const std::uint32_t> parent,
+                          std::span<const std::uint32_t> depth) {
+  if (sorted_) {
+    throw std::logic_error("Operation not allowed on sorted list");
+  }
+  const std::size_t n = lines_.size();
+  if (parent.size() != n || depth.size() != n) {
+    throw std::invalid_argument("a parent and a depth for every line");
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (depth[i] == 0) {
+      continue;
     }
-    sink.Write(std::as_bytes(std::span(buffer.data(), buffer.size())));
-    buffer.clear();
-  };
-  for (const std::u16string& text : texts_) {
-    AppendUtf8(text, buffer);
-    buffer.append("\r\n");
-    if (buffer.size() >= kChunk) {
-      flush();
+    const std::uint32_t p = parent[i];
+    if (p >= n || depth[p] + std::uint64_t{1} < depth[i] || objects_[p] == nullptr) {
+      throw std::invalid_argument("an ancestor outside the list or without a record");
     }
   }
-  flush();
+  // Lines already joined become whole texts first: their current text is
+  // what the new paths end in.
+  std::vector<TextSpan> own(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    own[i] = lines_[i].node == kNoLine ? lines_[i].text : arena_.Add(Text(i));
+  }
+  std::vector<PathNode> nodes(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    nodes[i].parent = depth[i] == 0 ? kNoLine : parent[i];
+    nodes[i].depth = depth[i];
+    // An ancestor's part of a path is its record's name, which is nearly
+    // always the line's own text: then the two share their characters.
+    const TUsnFileEntry* record = objects_[i];
+    if (record == nullptr || record->Name == arena_.View(own[i])) {
+      nodes[i].name = own[i];
+    } else {
+      nodes[i].name = arena_.Add(record->Name);
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    lines_[i] = Line{own[i], static_cast<std::uint32_t>(i)};
+  }
+  nodes_ = std::move(nodes);
+  driveLetter_ = driveLetter;
+}
+
+void EntryList::WriteListing(ByteSink& sink) const {
+  ListingBuffer buffer(sink);
+  buffer.PutBytes("\xEF\xBB\xBF");
+  // Lines in reference order mostly come folder by folder, so a line nearly
+  // always has the same ancestors as the line before it: their part of the
+  // path is encoded once and copied for the lines after. Two lines with the
+  // same parent and the same number of ancestors have the same ancestors.
+  std::string prefix;
+  std::uint32_t prefixParent = kNoLine;
+  std::uint32_t prefixDepth = 0;
+  std::vector<std::uint32_t> ancestors;
+  const char16_t drive[] = {driveLetter_, u':', u'\\'};
+  for (const Line& line : lines_) {
+    if (line.node != kNoLine) {
+      const PathNode& node = nodes_[line.node];
+      if (prefix.empty() || node.parent != prefixParent || node.depth != prefixDepth) {
+        Ancestors(line, ancestors);
+        prefix.clear();
+        AppendUtf8(std::u16string_view(drive, 3), prefix);
+        for (const std::uint32_t k : ancestors) {
+          AppendUtf8(arena_.View(nodes_[k].name), prefix);
+          prefix.push_back('\\');
+        }
+        prefixParent = node.parent;
+        prefixDepth = node.depth;
+      }
+      buffer.PutBytes(prefix);
+    }
+    buffer.Put(arena_.View(line.text));
+    buffer.PutBytes("\r\n");
+  }
+  buffer.Flush();
 }
 
 }  // namespace lorvane::scanner

@@ -2,12 +2,20 @@
 // The ordered list of lines the scan fills: every line is a text with one
 // attached record. The scan appends bare names, sorts the lines by their
 // records' reference numbers and rewrites each text into a full path.
+//
+// Texts live in one arena rather than in a string each. A full path is kept
+// as the line's own text plus a link to its parent's line: it is put together
+// when it is read or written, so a million paths cost no more memory than a
+// million names.
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "scanner/ByteSink.h"
+#include "scanner/TextArena.h"
 #include "scanner/UsnFileEntry.h"
 
 namespace lorvane::scanner {
@@ -17,19 +25,22 @@ using EntryCompare = int (*)(const EntryList& list, std::size_t index1, std::siz
 
 class EntryList {
  public:
+  // Marks a line without a parent in JoinPaths.
+  static constexpr std::uint32_t kNoLine = 0xFFFFFFFFU;
+
   EntryList() = default;
 
   // Appends a line at the end, or, while the list keeps itself ordered by
   // text, at the place the text sorts to. Returns the line's index.
   std::size_t AddObject(std::u16string_view text, TUsnFileEntry* object);
 
-  [[nodiscard]] std::size_t Count() const noexcept { return texts_.size(); }
-  [[nodiscard]] const std::u16string& Text(std::size_t index) const;
+  [[nodiscard]] std::size_t Count() const noexcept { return lines_.size(); }
+  [[nodiscard]] std::u16string Text(std::size_t index) const;
   [[nodiscard]] TUsnFileEntry* Object(std::size_t index) const;
 
   // A list that keeps itself ordered by text refuses replaced texts, since a
   // replaced text would break its order.
-  void SetText(std::size_t index, std::u16string text);
+  void SetText(std::size_t index, std::u16string_view text);
   void SetObject(std::size_t index, TUsnFileEntry* object);
 
   void Reserve(std::size_t lines);
@@ -44,16 +55,49 @@ class EntryList {
   // is not fixed. Ignored while the list keeps itself ordered by text.
   void CustomSort(EntryCompare compare);
 
+  // Puts the lines in the given order, each text with its record: line k
+  // afterwards is the line that stood at order[k]. order must hold every index
+  // exactly once. Ignored while the list keeps itself ordered by text.
+  void Reorder(std::span<const std::uint32_t> order);
+
+  // Rewrites every line's text at once into the drive letter, ":\", the Name
+  // of the records of the line's first depth[i] ancestors, topmost first, each
+  // followed by "\", and the line's own text. Line i's ancestors are the lines
+  // parent[i], parent[parent[i]] and so on; each of them must carry a record,
+  // and depth[parent[i]] + 1 >= depth[i] wherever depth[i] > 0, so that no
+  // walk leaves the list. Refused while the list keeps itself ordered by text.
+  void JoinPaths(char16_t driveLetter, std::span<const std::uint32_t> parent, std::span<const std::uint32_t> depth);
+
   // The listing file format: the UTF-8 byte-order mark, then every line in
   // UTF-8 followed by CR LF; unpaired surrogates become U+FFFD.
   void WriteListing(ByteSink& sink) const;
 
  private:
-  void CheckIndex(std::size_t index) const;
-  void Permute(const std::vector<std::size_t>& order);
+  // A line's own text; when node is not kNoLine, the text is the last part of
+  // a path whose ancestors start at nodes_[node].
+  struct Line {
+    TextSpan text;
+    std::uint32_t node = kNoLine;
+  };
+  // One entry as an ancestor: its name, its parent and how many ancestors
+  // a path through it still has above it.
+  struct PathNode {
+    TextSpan name;
+    std::uint32_t parent = kNoLine;
+    std::uint32_t depth = 0;
+  };
 
-  std::vector<std::u16string> texts_;
+  void CheckIndex(std::size_t index) const;
+  void CheckRoom() const;
+  // The ancestors of a joined line, topmost first, into `ancestors`.
+  void Ancestors(const Line& line, std::vector<std::uint32_t>& ancestors) const;
+  void Permute(std::span<const std::uint32_t> order);
+
+  TextArena arena_;
+  std::vector<Line> lines_;
   std::vector<TUsnFileEntry*> objects_;
+  std::vector<PathNode> nodes_;
+  char16_t driveLetter_ = u'\0';
   bool sorted_ = false;
 };
 

@@ -159,16 +159,16 @@ void Enumerate(VolumePlatform& platform, Handle volume, std::int64_t highUsn, En
 
 }  // namespace
 
-bool GetNtfsFileList(VolumePlatform& platform, char16_t driveLetter, EntryList& list) {
+bool GetNtfsFileList(VolumePlatform& platform, char16_t driveLetter, EntryList& list, ScanPhases* phases) {
   const std::u16string rootPath = std::u16string(1, driveLetter) + u":\\";
   const std::u16string devicePath = u"\\\\.\\" + std::u16string(1, driveLetter) + u":";
 
   if (!DriveIsNtfs(platform, rootPath)) {
     return false;
   }
-  const Handle opened =
-      platform.CreateFileW(devicePath, win::GENERIC_READ | win::GENERIC_WRITE, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
-                           win::OPEN_EXISTING, win::FILE_ATTRIBUTE_READONLY);
+  const Handle opened = platform.CreateFileW(devicePath, win::GENERIC_READ | win::GENERIC_WRITE,
+                                             win::FILE_SHARE_READ | win::FILE_SHARE_WRITE, win::OPEN_EXISTING,
+                                             win::FILE_ATTRIBUTE_READONLY);
   if (opened == kInvalidHandleValue) {
     ShowLastError(platform);
     return false;
@@ -183,7 +183,10 @@ bool GetNtfsFileList(VolumePlatform& platform, char16_t driveLetter, EntryList& 
   Records records(list);
   try {
     Enumerate(platform, volume.Get(), nextUsn, list, records);
-    BuildFullPaths(driveLetter, list);
+    if (phases != nullptr) {
+      phases->Finished("enumeration");
+    }
+    BuildFullPaths(driveLetter, list, phases);
   } catch (...) {
     // The list came empty; a scan that cannot finish leaves it empty again
     // rather than holding lines whose records are gone.

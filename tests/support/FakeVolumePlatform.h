@@ -82,7 +82,7 @@ class FakeVolumePlatform final : public scanner::VolumePlatform {
   std::deque<IoAnswer> queryAnswers;   // empty: a journal at NextUsn 0x1000
   std::deque<IoAnswer> createAnswers;  // empty: success
   std::deque<IoAnswer> enumAnswers;    // empty: ERROR_HANDLE_EOF
-  int throwOnEnumRequest = 0;  // 1-based request that runs out of memory; 0: none
+  int throwOnEnumRequest = 0;          // 1-based request that runs out of memory; 0: none
 
   // What was seen.
   std::vector<std::string> calls;

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The listing benchmark: builds the optimised lister and the volume generator,
+# makes (or reuses) NTFS volumes of 10,000, 100,000 and 1,000,000 entries and
+# times the lister against fls -r -p and the raw read of $MFT on each.
+#   bash bench/run-bench.sh [--runs N] [--sizes 10000,100000] [--cache DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j 2
+exec python3 bench/run_bench.py --build build/linux "$@"

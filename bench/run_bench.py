@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""The listing benchmark.
+
+Times, on the same volume and in one run, alternating the commands and
+repeating each with a warm cache: the lister writing its listing file
+(lorvane-scan --listing-file), The Sleuth Kit's `fls -r -p`, and the raw read
+of $MFT (dd of each of its runs, and `icat VOLUME 0`). Prints medians, the
+ratios against the two comparisons, entries per second, peak memory, the
+growth from each size to the next tenfold one, and the lister's own phases.
+
+Volumes come from bench/volume (lorvane-make-volume) and are cached, keyed by
+the generator's version, the seed and the size, so that reruns reuse them.
+"""
+import argparse
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+TARGETS = {
+    "faster_than_fls": 20.0,  # fls time / our time, at least
+    "times_dd": 5.0,  # our time / dd time, at most
+    "peak_mib": 350.0,  # our peak resident memory, at most
+    "growth": 12.0,  # our time per tenfold size, at most
+}
+PHASES = ("enumeration", "sort", "paths", "writing")
+
+
+def cache_dir(given):
+    if given:
+        return Path(given)
+    base = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    return Path(base) / "lorvane-bench"
+
+
+def ensure_volume(generator, cache, entries, seed):
+    version = subprocess.run([generator, "--version"], check=True, capture_output=True, text=True).stdout.strip()
+    cache.mkdir(parents=True, exist_ok=True)
+    name = f"volume-v{version}-seed{seed}-{entries}.img"
+    image = cache / name
+    if image.exists():
+        return image
+    # Images of older generator versions for this size are stale: drop them.
+    for stale in cache.glob(f"volume-v*-seed{seed}-{entries}.img"):
+        stale.unlink()
+    print(f"making a volume of {entries:,} entries: {image}", flush=True)
+    start = time.perf_counter()
+    subprocess.run([generator, "--entries", str(entries), "--seed", str(seed), "--out", str(image)], check=True)
+    print(f"  made in {time.perf_counter() - start:.1f} s", flush=True)
+    return image
+
+
+def mft_runs(image):
+    """$MFT's data runs as (first cluster, clusters), its size and the cluster size."""
+    fsstat = subprocess.run(["fsstat", str(image)], check=True, capture_output=True, text=True).stdout
+    cluster = int(re.search(r"Cluster Size: (\d+)", fsstat).group(1))
+    istat = subprocess.run(["istat", str(image), "0"], check=True, capture_output=True, text=True).stdout
+    lines = istat.splitlines()
+    start = next(i for i, line in enumerate(lines) if line.startswith("Type: $DATA (128-"))
+    size = int(re.search(r"size: (\d+)", lines[start]).group(1))
+    clusters = []
+    for line in lines[start + 1 :]:
+        if line.startswith("Type:"):
+            break
+        clusters.extend(int(c) for c in line.split())
+    runs = []
+    for c in clusters:
+        if runs and runs[-1][0] + runs[-1][1] == c:
+            runs[-1][1] += 1
+        else:
+            runs.append([c, 1])
+    return [tuple(r) for r in runs], size, cluster
+
+
+def dd_commands(image, runs, size, cluster):
+    commands = []
+    left = size
+    for first, count in runs:
+        length = min(count * cluster, left)
+        if length <= 0:
+            break
+        commands.append(["dd", f"if={image}", "of=/dev/null", "bs=1M", "iflag=skip_bytes,count_bytes",
+                         f"skip={first * cluster}", f"count={length}", "status=none"])
+        left -= length
+    return commands
+
+
+def run(commands, stdout_path, stderr_path):
+    """Runs the commands one after the other; wall time, peak RSS (KiB) of the largest."""
+    peak = 0
+    start = time.perf_counter()
+    for argv in commands:
+        actions = [
+            (os.POSIX_SPAWN_OPEN, 1, stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
+            (os.POSIX_SPAWN_OPEN, 2, stderr_path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644),
+        ]
+        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
+        _, status, usage = os.wait4(pid, 0)
+        if os.waitstatus_to_exitcode(status) != 0:
+            sys.exit(f"failed ({os.waitstatus_to_exitcode(status)}): {' '.join(argv)}\n"
+                     + Path(stderr_path).read_text(errors="replace")[-2000:])
+        peak = max(peak, usage.ru_maxrss)
+    return time.perf_counter() - start, peak
+
+
+def phases_of(stderr_text):
+    found = {}
+    for line in stderr_text.splitlines():
+        m = re.match(r"^phase (\S+) ([0-9.]+)$", line.strip())
+        if m:
+            found[m.group(1)] = float(m.group(2))
+    return found
+
+
+def bench_size(args, image, work):
+    runs, mft_size, cluster = mft_runs(image)
+    listing = work / "listing.txt"
+    err = work / "stderr.txt"
+    scan = str(Path(args.build) / "src" / "cli" / "lorvane-scan")
+    # Phase times come from the lister itself when it can print them.
+    timings = ["--timings"] if Path(scan).exists() and "--timings" in subprocess.run(
+        [scan, "--help"], capture_output=True, text=True).stdout else []
+    commands = {
+        "ours": [[scan, *timings, "--listing-file", str(listing), str(image)]],
+        "fls": [["fls", "-r", "-p", str(image)]],
+        "dd": dd_commands(image, runs, mft_size, cluster),
+        "icat": [["icat", str(image), "0"]],
+    }
+    if args.no_fls:
+        del commands["fls"]
+    if not Path(scan).exists():
+        print(f"  (no lister at {scan}: timing the comparisons only)")
+        del commands["ours"]
+    times = {name: [] for name in commands}
+    peaks = {name: 0 for name in commands}
+    phases = {p: [] for p in PHASES}
+    # One untimed round warms the page cache; then the commands take turns.
+    for round_ in range(args.runs + 1):
+        for name, cmds in commands.items():
+            err.write_text("")
+            wall, peak = run(cmds, os.devnull, str(err))
+            if round_ == 0:
+                continue
+            times[name].append(wall)
+            peaks[name] = max(peaks[name], peak)
+            if name == "ours":
+                found = phases_of(err.read_text(errors="replace"))
+                for p in PHASES:
+                    if p in found:
+                        phases[p].append(found[p])
+    lines = 0
+    if listing.exists():
+        with open(listing, "rb") as f:
+            lines = f.read().count(b"\r\n")
+    return {
+        "times": times, "peaks": peaks, "phases": phases, "lines": lines,
+        "mft_mib": mft_size / 2**20, "mft_runs": len(runs),
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build/linux", help="the build folder of the linux preset")
+    parser.add_argument("--sizes", default="10000,100000,1000000", help="entries per volume, comma-separated")
+    parser.add_argument("--runs", type=int, default=5, help="timed runs of each command per volume")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--cache", help="where volumes are kept (default $XDG_CACHE_HOME/lorvane-bench)")
+    parser.add_argument("--no-fls", action="store_true", help="skip fls (the slowest comparison)")
+    args = parser.parse_args()
+
+    generator = str(Path(args.build) / "bench" / "lorvane-make-volume")
+    sizes = [int(s) for s in args.sizes.split(",")]
+    cache = cache_dir(args.cache)
+    images = {n: ensure_volume(generator, cache, n, args.seed) for n in sizes}
+
+    print(f"\nwarm cache, {args.runs} runs of each command, alternating; load average {os.getloadavg()[0]:.2f}; "
+          f"{os.cpu_count()} CPUs")
+    results = {}
+    with tempfile.TemporaryDirectory(prefix="lorvane-bench-") as tmp:
+        for n in sizes:
+            results[n] = r = bench_size(args, images[n], Path(tmp))
+            med = {name: statistics.median(t) for name, t in r["times"].items()}
+            print(f"\n{n:,} entries: {images[n].name}, $MFT {r['mft_mib']:.0f} MiB in {r['mft_runs']} runs, "
+                  f"listing {r['lines']:,} lines")
+            print(f"  {'command':<34}{'median s':>10}{'min s':>10}{'peak MiB':>10}{'entries/s':>13}")
+            labels = {
+                "ours": "lorvane-scan --listing-file",
+                "fls": "fls -r -p",
+                "dd": f"dd of $MFT's runs ({r['mft_runs']} dd)",
+                "icat": "icat VOLUME 0",
+            }
+            for name, t in r["times"].items():
+                print(f"  {labels[name]:<34}{med[name]:>10.3f}{min(t):>10.3f}{r['peaks'][name] / 1024:>10.1f}"
+                      f"{(r['lines'] or n) / med[name]:>13,.0f}")
+            if "ours" not in med:
+                continue
+            ratios = []
+            if "fls" in med:
+                ratios.append(f"fls/ours {med['fls'] / med['ours']:.1f}x")
+            ratios.append(f"ours/dd {med['ours'] / med['dd']:.2f}")
+            ratios.append(f"ours/icat {med['ours'] / med['icat']:.2f}")
+            print("  ratios: " + ", ".join(ratios))
+            if any(r["phases"][p] for p in PHASES):
+                parts = [f"{p} {statistics.median(r['phases'][p]):.3f}" for p in PHASES if r["phases"][p]]
+                print("  our phases (median s): " + ", ".join(parts))
+
+    print("\ngrowth per tenfold size (median time ratio):")
+    for small, large in zip(sizes, sizes[1:]):
+        if large != small * 10:
+            continue
+        parts = []
+        for name in ("ours", "fls", "dd", "icat"):
+            if name in results[small]["times"]:
+                ratio = statistics.median(results[large]["times"][name]) / statistics.median(results[small]["times"][name])
+                parts.append(f"{name} {ratio:.1f}x")
+        print(f"  {small:,} -> {large:,}: " + ", ".join(parts))
+
+    largest = max(sizes)
+    r = results[largest]
+    if "ours" not in r["times"]:
+        return
+    med = {name: statistics.median(t) for name, t in r["times"].items()}
+    print(f"\ntargets on {largest:,} entries:")
+    checks = []
+    if "fls" in med:
+        checks.append(("at least 20x faster than fls -r -p", med["fls"] / med["ours"], ">=", TARGETS["faster_than_fls"]))
+    checks.append(("at most 5x the dd read of $MFT", med["ours"] / med["dd"], "<=", TARGETS["times_dd"]))
+    checks.append(("peak memory at most 350 MiB", r["peaks"]["ours"] / 1024, "<=", TARGETS["peak_mib"]))
+    smaller = largest // 10
+    if smaller in results:
+        growth = med["ours"] / statistics.median(results[smaller]["times"]["ours"])
+        checks.append(("growth at most 12x per tenfold size", growth, "<=", TARGETS["growth"]))
+    for label, value, op, target in checks:
+        met = value >= target if op == ">=" else value <= target
+        print(f"  {'met    ' if met else 'NOT MET'}  {label}: {value:.2f}")
+
+
+if __name__ == "__main__":
+    main()

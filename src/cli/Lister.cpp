@@ -1,0 +1,138 @@
+#include "cli/Lister.h"
+
+#include <variant>
+
+#include "base/Utf.h"
+#include "cli/Options.h"
+#include "cli/OutputSink.h"
+#include "cli/Progress.h"
+#include "cli/Seek.h"
+#include "platform/image/ImageVolumePlatform.h"
+#include "scanner/uSearchNTFS.h"
+
+namespace lorvane::cli {
+namespace {
+
+constexpr std::string_view kProgram = "lorvane-scan";
+
+void Say(std::FILE* err, const std::string& text) { std::fprintf(err, "%s: %s\n", kProgram.data(), text.c_str()); }
+
+void WriteText(StreamSink& sink, std::string_view text) {
+  sink.Write(std::as_bytes(std::span(text.data(), text.size())));
+}
+
+void WritePaths(const scanner::EntryList& list, char terminator, StreamSink& sink) {
+  constexpr std::size_t kChunk = 1U << 18;
+  std::string buffer;
+  buffer.reserve(kChunk + 1024);
+  for (std::size_t i = 0; i < list.Count(); ++i) {
+    AppendUtf8(list.Text(i), buffer);
+    buffer.push_back(terminator);
+    if (buffer.size() >= kChunk) {
+      WriteText(sink, buffer);
+      buffer.clear();
+    }
+  }
+  WriteText(sink, buffer);
+}
+
+// Why the scan gave nothing: the platform knows the cause in words; failing
+// that, the system message the scan showed.
+std::string CauseOf(const platform::image::ImageVolumePlatform& platform, const std::u16string& shown) {
+  if (const auto& failure = platform.LastFailure()) {
+    return failure->cause;
+  }
+  if (!shown.empty()) {
+    return ToUtf8(shown);
+  }
+  return "not an NTFS volume";
+}
+
+void ReportSkipped(std::FILE* err, const std::string& volume, const ntfs::SkipCounters& skipped) {
+  if (skipped.Corrupt() == 0) {
+    return;
+  }
+  std::string text = volume + ": skipped " + std::to_string(skipped.Corrupt()) + " damaged records (";
+  bool first = true;
+  for (std::size_t i = 0; i < ntfs::kSkipReasonCount; ++i) {
+    const auto reason = static_cast<ntfs::SkipReason>(i);
+    if (ntfs::IsCorruption(reason) && skipped.Count(reason) != 0) {
+      text.append(first ? "" : ", ").append(ntfs::Describe(reason)).append(": ");
+      text.append(std::to_string(skipped.Count(reason)));
+      first = false;
+    }
+  }
+  Say(err, text + ")");
+}
+
+int List(const Options& options, const Streams& streams) {
+  platform::image::ImageVolumePlatform platform;
+  platform.MapDrive(options.letter, options.volume);
+  std::u16string shown;
+  platform.SetMessageHandler([&](std::u16string_view text) { shown = text; });
+  Progress progress(streams.err, streams.progress);
+  platform.SetProgressHandler([&](std::uint64_t done, std::uint64_t total) { progress.Update(done, total); });
+
+  scanner::EntryList list;
+  const bool listed = scanner::GetNtfsFileList(platform, options.letter, list);
+  progress.Done();
+  if (!listed) {
+    Say(streams.err, options.volume + ": " + CauseOf(platform, shown));
+    return kExitFailure;
+  }
+  ReportSkipped(streams.err, options.volume, platform.Skipped());
+
+  StreamSink out(streams.out, "standard output");
+  if (options.listingFile) {
+    OutputFile file(*options.listingFile);
+    list.WriteListing(file.Sink());
+    file.Close();
+  }
+  int status = kExitOk;
+  const char terminator = options.nulTerminated ? '\0' : '\n';
+  if (options.seek) {
+    if (const auto hit = SeekFirst(list, *options.seek)) {
+      std::string line = std::to_string(hit->lineNumber) + "\t";
+      AppendUtf8(list.Text(hit->entry), line);
+      line.push_back(terminator);
+      WriteText(out, line);
+    } else {
+      std::string text(1, '\'');
+      text.append(ToUtf8(*options.seek)).append("' not found");
+      Say(streams.err, text);
+      status = kExitFailure;
+    }
+  } else if (!options.listingFile) {
+    WritePaths(list, terminator, out);
+  }
+  out.Flush();
+  return status;
+}
+
+}  // namespace
+
+int RunLister(const std::vector<std::string>& args, const Streams& streams) {
+  const auto parsed = ParseOptions(args);
+  if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+    Say(streams.err, usage->message);
+    std::fprintf(streams.err, "Try '%s --help' for more information.\n", kProgram.data());
+    return kExitUsage;
+  }
+  const Options& options = std::get<Options>(parsed);
+  try {
+    if (options.help || options.version) {
+      StreamSink out(streams.out, "standard output");
+      WriteText(out, options.help ? HelpText() : VersionText());
+      out.Flush();
+      return kExitOk;
+    }
+    return List(options, streams);
+  } catch (const PipeClosed&) {
+    return kExitOk;
+  } catch (const WriteFailed& failure) {
+    Say(streams.err, failure.what());
+    return kExitFailure;
+  }
+}
+
+}  // namespace lorvane::cli

@@ -1,0 +1,29 @@
+#pragma once
+// The lister's command line.
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace lorvane::cli {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::string volume;                      // image file or block device
+  char16_t letter = u'D';                  // the drive the listing's paths start with
+  bool nulTerminated = false;              // -0
+  std::optional<std::string> listingFile;  // --listing-file PATH
+  std::optional<std::u16string> seek;      // --seek TEXT
+};
+
+struct UsageError {
+  std::string message;
+};
+
+std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& args);
+
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace lorvane::cli

@@ -1,0 +1,293 @@
+#include "ntfs/MftEnumerator.h"
+
+#include <algorithm>
+
+#include "base/LittleEndian.h"
+
+namespace lorvane::ntfs {
+namespace {
+
+// Bounds against hostile lists: far above what real files carry (a list of a
+// file with thousands of links is tens of KiB).
+constexpr std::uint64_t kMaxAttributeList = 1U << 20;
+constexpr std::size_t kMaxExtensionReads = 4096;
+constexpr std::size_t kMaxExtendFolders = 4096;
+
+std::optional<AttributeView> FindByInstance(std::span<const std::byte> record, const RecordHeader& header,
+                                            std::uint32_t type, std::uint16_t instance, bool& corrupt) {
+  AttributeWalker walker(record, header);
+  AttributeView attr;
+  for (;;) {
+    const auto step = walker.Next(attr);
+    if (step == AttributeWalker::Step::kCorrupt) {
+      corrupt = true;
+      return std::nullopt;
+    }
+    if (step == AttributeWalker::Step::kEnd) {
+      return std::nullopt;
+    }
+    if (attr.type == type && attr.instance == instance) {
+      return attr;
+    }
+  }
+}
+
+}  // namespace
+
+void AssignName(std::span<const std::byte> bytes, std::u16string& text) {
+  const std::size_t units = bytes.size() / 2;
+  text.resize(units);
+  for (std::size_t i = 0; i < units; ++i) {
+    text[i] = static_cast<char16_t>(LoadLE<std::uint16_t>(bytes.data() + 2 * i));
+  }
+}
+
+MftEnumerator::MftEnumerator(const Volume& volume, EnumerationOptions options, std::uint64_t startIndex)
+    : volume_(volume),
+      options_(options),
+      stream_(volume, std::max(startIndex, kFirstUserRecord), options.chunkBytes),
+      extension_(volume.geometry().bytesPerRecord) {}
+
+bool MftEnumerator::Next(FileEntry& entry) {
+  MftRecordStream::Record record;
+  while (stream_.Next(record)) {
+    SkipReason reason = SkipReason::kEmpty;
+    if (!record.readable) {
+      skipped_.Add(SkipReason::kReadFailed);
+      continue;
+    }
+    switch (Decode(record.index, record.bytes, entry, reason)) {
+      case Outcome::kEntry:
+        return true;
+      case Outcome::kSkip:
+        skipped_.Add(reason);
+        break;
+      case Outcome::kPass:
+        break;
+    }
+  }
+  return false;
+}
+
+// [U] $Extend's children are left out: a record flagged as such, or one whose
+// chosen name's parent is $Extend or a folder already left out for this
+// reason (the $RmMetadata tree). Such folders are remembered as the walk
+// meets them; a walk started past them cannot know them, which only matters
+// to callers that jump over the first records.
+bool MftEnumerator::InsideExtend(std::uint64_t index, std::uint16_t flags, std::uint64_t parentReference) {
+  const std::uint64_t parent = parentReference & kRecordIndexMask;
+  const bool inside = (flags & kRecordInExtend) != 0 ||
+                      std::find(extendFolders_.begin(), extendFolders_.end(), parent) != extendFolders_.end();
+  if (inside && (flags & kRecordIsDirectory) != 0 && extendFolders_.size() < kMaxExtendFolders) {
+    extendFolders_.push_back(index);
+  }
+  return inside;
+}
+
+MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<std::byte> record, FileEntry& entry,
+                                             SkipReason& reason) {
+  if (const auto bad = CheckSignature(record)) {
+    reason = *bad;
+    return Outcome::kSkip;
+  }
+  // Free records and extension records are no entries; their flags and base
+  // reference lie where fix-ups do not reach, so they need no further work.
+  const std::uint16_t peekedFlags = PeekFlags(record);
+  if ((peekedFlags & kRecordInUse) == 0 || PeekBaseReference(record) != 0) {
+    return Outcome::kPass;
+  }
+  if (const auto bad = ApplyFixups(record)) {
+    reason = *bad;
+    return Outcome::kSkip;
+  }
+  const auto header = ParseRecordHeader(record);
+  if (!header) {
+    reason = header.error();
+    return Outcome::kSkip;
+  }
+
+  std::optional<StandardInformation> si;
+  std::optional<FileNameView> chosen;
+  std::optional<AttributeView> list;
+  AttributeWalker walker(record, *header);
+  AttributeView attr;
+  for (;;) {
+    const auto step = walker.Next(attr);
+    if (step == AttributeWalker::Step::kEnd) {
+      break;
+    }
+    if (step == AttributeWalker::Step::kCorrupt) {
+      reason = SkipReason::kBadAttribute;
+      return Outcome::kSkip;
+    }
+    if (attr.type == kAttrStandardInformation && !si) {
+      si = attr.nonResident ? std::nullopt : ParseStandardInformation(attr.value);
+      if (!si) {
+        reason = SkipReason::kBadStandardInfo;
+        return Outcome::kSkip;
+      }
+    } else if (attr.type == kAttrFileName) {
+      const auto name = attr.nonResident ? std::nullopt : ParseFileName(attr.value);
+      if (!name) {
+        reason = SkipReason::kBadFileName;
+        return Outcome::kSkip;
+      }
+      if (!chosen && name->nameSpace != kNamespaceDos) {
+        chosen = name;
+      }
+    } else if (attr.type == kAttrAttributeList && !list) {
+      list = attr;
+    }
+  }
+
+  entry.recordIndex = index;
+  entry.sequence = header->sequence;
+  entry.recordFlags = header->flags;
+  entry.usn = si ? si->usn : 0;
+  entry.standardFlags = si ? si->flags : 0;
+  entry.securityId = si ? si->securityId : 0;
+  if (list) {
+    // [U] With a list, its order decides which link is the name, wherever the
+    // attributes live.
+    const Outcome outcome = NameFromList(index, *header, record, *list, entry, reason);
+    if (outcome != Outcome::kEntry) {
+      return outcome;
+    }
+  } else if (chosen) {
+    entry.parentReference = chosen->parentReference;
+    entry.nameSpace = chosen->nameSpace;
+    AssignName(chosen->name, entry.name);
+  } else {
+    return Outcome::kPass;
+  }
+  if (!options_.includeExtendChildren && InsideExtend(index, header->flags, entry.parentReference)) {
+    return Outcome::kPass;
+  }
+  return Outcome::kEntry;
+}
+
+bool MftEnumerator::LoadList(const AttributeView& list, std::span<const std::byte>& bytes) {
+  if (!list.nonResident) {
+    bytes = list.value;
+    return true;
+  }
+  const NonResidentInfo& info = list.nonResidentInfo;
+  if (info.lowestVcn != 0 || info.dataSize > kMaxAttributeList) {
+    return false;
+  }
+  listExtents_.clear();
+  const Geometry& g = volume_.geometry();
+  if (DecodeRuns(info.mappingPairs, 0, g.totalClusters, listExtents_)) {
+    return false;
+  }
+  listBuffer_.resize(static_cast<std::size_t>(info.dataSize));
+  if (!ReadThroughRuns(volume_.source(), g.bytesPerCluster, listExtents_, 0, listBuffer_).ok()) {
+    return false;
+  }
+  bytes = listBuffer_;
+  return true;
+}
+
+MftEnumerator::Outcome MftEnumerator::NameFromList(std::uint64_t index, const RecordHeader& header,
+                                                   std::span<const std::byte> record, const AttributeView& list,
+                                                   FileEntry& entry, SkipReason& reason) {
+  std::span<const std::byte> bytes;
+  if (!LoadList(list, bytes)) {
+    reason = SkipReason::kBadAttributeList;
+    return Outcome::kSkip;
+  }
+  const std::uint64_t ownReference = (std::uint64_t{header.sequence} << 48) | index;
+  std::uint64_t loaded = UINT64_MAX;  // the extension record in extension_
+  std::optional<RecordHeader> loadedHeader;
+  std::size_t reads = 0;
+  bool missing = false;
+  AttributeListWalker walker(bytes);
+  AttributeListEntry item;
+  for (;;) {
+    const auto step = walker.Next(item);
+    if (step == AttributeListWalker::Step::kCorrupt) {
+      reason = SkipReason::kBadAttributeList;
+      return Outcome::kSkip;
+    }
+    if (step == AttributeListWalker::Step::kEnd) {
+      break;
+    }
+    if (item.type != kAttrFileName) {
+      continue;
+    }
+    const std::uint64_t segment = item.segmentReference & kRecordIndexMask;
+    std::span<const std::byte> holder = record;
+    const RecordHeader* holderHeader = &header;
+    if (segment != index) {
+      if (segment != loaded) {
+        if (++reads > kMaxExtensionReads) {
+          reason = SkipReason::kBadAttributeList;
+          return Outcome::kSkip;
+        }
+        loaded = segment;
+        auto got = volume_.ReadRecord(segment, extension_);
+        // A record that is free, or belongs to another file, is not ours to
+        // take names from: the list is stale or hostile.
+        loadedHeader.reset();
+        if (got && got->InUse() && got->baseReference == ownReference) {
+          loadedHeader = *got;
+        }
+      }
+      if (!loadedHeader) {
+        missing = true;
+        continue;
+      }
+      holder = extension_;
+      holderHeader = &*loadedHeader;
+    }
+    bool corrupt = false;
+    const auto attr = FindByInstance(holder, *holderHeader, kAttrFileName, item.instance, corrupt);
+    const auto name = attr && !attr->nonResident ? ParseFileName(attr->value) : std::nullopt;
+    if (!name) {
+      missing = true;
+      continue;
+    }
+    if (name->nameSpace != kNamespaceDos) {
+      entry.parentReference = name->parentReference;
+      entry.nameSpace = name->nameSpace;
+      AssignName(name->name, entry.name);
+      return Outcome::kEntry;
+    }
+  }
+  if (missing) {
+    reason = SkipReason::kNameUnresolved;
+    return Outcome::kSkip;
+  }
+  return Outcome::kPass;
+}
+
+std::int64_t ScanMaxUsn(const Volume& volume, std::size_t chunkBytes) {
+  MftRecordStream stream(volume, kFirstUserRecord, chunkBytes);
+  MftRecordStream::Record record;
+  std::int64_t highest = 0;
+  while (stream.Next(record)) {
+    if (!record.readable || CheckSignature(record.bytes) || (PeekFlags(record.bytes) & kRecordInUse) == 0 ||
+        PeekBaseReference(record.bytes) != 0) {
+      continue;
+    }
+    const auto header = PrepareRecord(record.bytes);
+    if (!header) {
+      continue;
+    }
+    AttributeWalker walker(record.bytes, *header);
+    AttributeView attr;
+    while (walker.Next(attr) == AttributeWalker::Step::kAttribute) {
+      if (attr.type == kAttrStandardInformation) {
+        if (!attr.nonResident) {
+          if (const auto si = ParseStandardInformation(attr.value)) {
+            highest = std::max(highest, si->usn);
+          }
+        }
+        break;
+      }
+    }
+  }
+  return highest;
+}
+
+}  // namespace lorvane::ntfs

@@ -1,0 +1,47 @@
+#include "ntfs/MftRecordStream.h"
+
+#include <algorithm>
+
+namespace lorvane::ntfs {
+
+MftRecordStream::MftRecordStream(const Volume& volume, std::uint64_t startIndex, std::size_t chunkBytes)
+    : volume_(volume),
+      recordBytes_(volume.geometry().bytesPerRecord),
+      chunkRecords_(std::max<std::size_t>(1, chunkBytes / volume.geometry().bytesPerRecord)),
+      next_(std::min(startIndex, volume.RecordCount())) {}
+
+void MftRecordStream::Fill() {
+  chunkFirst_ = next_;
+  chunkCount_ = static_cast<std::size_t>(std::min<std::uint64_t>(chunkRecords_, volume_.RecordCount() - next_));
+  if (buffer_.empty()) {
+    buffer_.resize(chunkRecords_ * recordBytes_);
+    readable_.resize(chunkRecords_);
+  }
+  const std::span<std::byte> chunk(buffer_.data(), chunkCount_ * recordBytes_);
+  if (volume_.ReadMft(chunkFirst_ * recordBytes_, chunk).ok()) {
+    std::fill(readable_.begin(), readable_.end(), true);
+    return;
+  }
+  // Save what can be saved around a bad spot or a truncated image.
+  for (std::size_t i = 0; i < chunkCount_; ++i) {
+    readable_[i] =
+        volume_.ReadMft((chunkFirst_ + i) * recordBytes_, chunk.subspan(i * recordBytes_, recordBytes_)).ok();
+  }
+}
+
+bool MftRecordStream::Next(Record& out) {
+  if (next_ >= volume_.RecordCount()) {
+    return false;
+  }
+  if (chunkCount_ == 0 || next_ < chunkFirst_ || next_ >= chunkFirst_ + chunkCount_) {
+    Fill();
+  }
+  const auto slot = static_cast<std::size_t>(next_ - chunkFirst_);
+  out.index = next_;
+  out.bytes = std::span<std::byte>(buffer_).subspan(slot * recordBytes_, recordBytes_);
+  out.readable = readable_[slot];
+  ++next_;
+  return true;
+}
+
+}  // namespace lorvane::ntfs

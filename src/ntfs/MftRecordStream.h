@@ -1,0 +1,43 @@
+#pragma once
+// Reads $MFT front to back a few MiB at a time and hands out one record at a
+// time from that buffer, so memory stays the same whatever the table's size.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "ntfs/Volume.h"
+
+namespace lorvane::ntfs {
+
+inline constexpr std::size_t kDefaultChunkBytes = 4U * 1024U * 1024U;
+
+class MftRecordStream {
+ public:
+  struct Record {
+    std::uint64_t index = 0;
+    std::span<std::byte> bytes;  // valid until the next call; free to modify
+    bool readable = false;       // false when its bytes could not be read
+  };
+
+  MftRecordStream(const Volume& volume, std::uint64_t startIndex, std::size_t chunkBytes = kDefaultChunkBytes);
+
+  // The next record, or false once every record has been handed out.
+  bool Next(Record& out);
+  // The index of the record the next call hands out.
+  [[nodiscard]] std::uint64_t Position() const noexcept { return next_; }
+
+ private:
+  void Fill();
+
+  const Volume& volume_;
+  std::size_t recordBytes_;
+  std::size_t chunkRecords_;
+  std::vector<std::byte> buffer_;
+  std::vector<bool> readable_;
+  std::uint64_t chunkFirst_ = 0;
+  std::size_t chunkCount_ = 0;
+  std::uint64_t next_ = 0;
+};
+
+}  // namespace lorvane::ntfs

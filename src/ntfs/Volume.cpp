@@ -1,0 +1,356 @@
+#include "ntfs/Volume.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ntfs/Attributes.h"
+#include "ntfs/FileByteSource.h"
+
+namespace lorvane::ntfs {
+namespace {
+
+// Larger than any attribute list $MFT can need; a bigger size is corrupt and
+// must not drive an allocation.
+constexpr std::uint64_t kMaxMftAttributeList = 1U << 20;
+
+std::uint64_t ClustersCovered(const std::vector<Extent>& extents) {
+  return extents.empty() ? 0 : extents.back().vcn + extents.back().length;
+}
+
+std::string ReadText(const ReadStatus& status) {
+  if (status.kind == ReadStatus::Kind::kPastEnd) {
+    return "the image ends too early";
+  }
+  return NativeErrorText(status.nativeError);
+}
+
+}  // namespace
+
+std::string Describe(const VolumeError& error) {
+  switch (error.code) {
+    case VolumeError::Code::kBootSectorUnreadable:
+      return "cannot read the boot sector: " + ReadText(error.readStatus);
+    case VolumeError::Code::kBadBootSector:
+      return "not an NTFS volume: " + std::string(Describe(error.boot));
+    case VolumeError::Code::kMftUnreadable:
+      return "cannot read the master file table: " + ReadText(error.readStatus);
+    case VolumeError::Code::kMftRecordCorrupt:
+      return "the master file table's own record is corrupt: " + std::string(Describe(error.record));
+    case VolumeError::Code::kMftNoData:
+      return "the master file table's record has no data attribute";
+    case VolumeError::Code::kMftBadRuns:
+      return "the master file table's data runs are corrupt: " + std::string(Describe(error.runs));
+    case VolumeError::Code::kMftBadAttributeList:
+      return "the master file table's attribute list is corrupt";
+    case VolumeError::Code::kMftIncomplete:
+      return "the master file table's data runs do not cover its size";
+  }
+  return "unreadable volume";
+}
+
+ReadStatus ReadThroughRuns(ByteSource& source, std::uint32_t bytesPerCluster, std::span<const Extent> extents,
+                           std::uint64_t offset, std::span<std::byte> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const std::uint64_t position = offset + done;
+    const std::uint64_t vcn = position / bytesPerCluster;
+    // The last extent starting at or before vcn.
+    auto it = std::upper_bound(extents.begin(), extents.end(), vcn,
+                               [](std::uint64_t v, const Extent& e) { return v < e.vcn; });
+    if (it == extents.begin()) {
+      return ReadStatus::PastEnd();
+    }
+    const Extent& extent = *--it;
+    if (vcn - extent.vcn >= extent.length) {
+      return ReadStatus::PastEnd();
+    }
+    const std::uint64_t intoExtent = position - extent.vcn * bytesPerCluster;
+    const std::uint64_t leftInExtent = extent.length * bytesPerCluster - intoExtent;
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(leftInExtent, out.size() - done));
+    const std::span<std::byte> target = out.subspan(done, piece);
+    if (extent.sparse) {
+      std::fill(target.begin(), target.end(), std::byte{0});
+    } else {
+      const ReadStatus status = source.ReadAt(extent.lcn * bytesPerCluster + intoExtent, target);
+      if (!status.ok()) {
+        return status;
+      }
+    }
+    done += piece;
+  }
+  return ReadStatus::Ok();
+}
+
+ReadStatus Volume::ReadMft(std::uint64_t offset, std::span<std::byte> out) const {
+  return ReadThroughRuns(*source_, geometry_.bytesPerCluster, extents_, offset, out);
+}
+
+Result<RecordHeader, SkipReason> Volume::ReadRecord(std::uint64_t index, std::span<std::byte> out) const {
+  const std::uint64_t size = geometry_.bytesPerRecord;
+  if (out.size() != size || index >= recordCount_) {
+    return Fail(SkipReason::kReadFailed);
+  }
+  if (!ReadMft(index * size, out).ok()) {
+    return Fail(SkipReason::kReadFailed);
+  }
+  return PrepareRecord(out);
+}
+
+// Finds where $MFT's data lies: record 0's runs, and when $MFT carries an
+// attribute list, the runs held by its extension records, which are read
+// through the runs already known.
+class MftBootstrap {
+ public:
+  explicit MftBootstrap(Volume& volume) : volume_(volume), g_(volume.geometry_) {}
+
+  std::optional<VolumeError> Run() {
+    std::vector<std::byte> record(g_.bytesPerRecord);
+    const ReadStatus status = volume_.source_->ReadAt(g_.mftOffset, record);
+    if (!status.ok()) {
+      return Error(VolumeError::Code::kMftUnreadable, status);
+    }
+    auto header = PrepareRecord(record);
+    if (!header) {
+      return RecordError(header.error());
+    }
+    if (!header->InUse() || header->IsExtension()) {
+      return RecordError(SkipReason::kBadHeader);
+    }
+    ownReference_ = std::uint64_t{header->sequence} << 48;
+
+    std::vector<std::byte> list;
+    bool hasList = false;
+    if (auto failed = ReadOwnAttributes(record, *header, std::nullopt, &list, &hasList)) {
+      return failed;
+    }
+    if (hasList) {
+      if (auto failed = FollowList(list)) {
+        return failed;
+      }
+    }
+    return Finish();
+  }
+
+ private:
+  struct Segment {
+    NonResidentInfo info;
+    std::vector<Extent> extents;
+  };
+  struct Pending {
+    std::uint64_t record;
+    std::uint16_t instance;
+  };
+
+  static VolumeError Error(VolumeError::Code code, ReadStatus status = {}) {
+    VolumeError e;
+    e.code = code;
+    e.readStatus = status;
+    return e;
+  }
+  static VolumeError RecordError(SkipReason reason) {
+    VolumeError e = Error(VolumeError::Code::kMftRecordCorrupt);
+    e.record = reason;
+    return e;
+  }
+  static VolumeError RunsError(RunError reason) {
+    VolumeError e = Error(VolumeError::Code::kMftBadRuns);
+    e.runs = reason;
+    return e;
+  }
+
+  // Takes the unnamed $DATA pieces of a record (only the one with the given
+  // instance for an extension record) and, for record 0, its attribute list.
+  std::optional<VolumeError> ReadOwnAttributes(std::span<const std::byte> record, const RecordHeader& header,
+                                               std::optional<std::uint16_t> instance, std::vector<std::byte>* list,
+                                               bool* hasList) {
+    AttributeWalker walker(record, header);
+    AttributeView attr;
+    bool found = false;
+    for (;;) {
+      const auto step = walker.Next(attr);
+      if (step == AttributeWalker::Step::kEnd) {
+        break;
+      }
+      if (step == AttributeWalker::Step::kCorrupt) {
+        return RecordError(SkipReason::kBadAttribute);
+      }
+      if (attr.type == kAttrData && attr.nameLength == 0 && (!instance || attr.instance == *instance)) {
+        if (!attr.nonResident) {
+          return Error(VolumeError::Code::kMftNoData);
+        }
+        Segment segment{attr.nonResidentInfo, {}};
+        if (auto bad =
+                DecodeRuns(segment.info.mappingPairs, segment.info.lowestVcn, g_.totalClusters, segment.extents)) {
+          return RunsError(*bad);
+        }
+        segment.info.mappingPairs = {};
+        segments_.push_back(std::move(segment));
+        found = true;
+      } else if (attr.type == kAttrAttributeList && list != nullptr) {
+        *hasList = true;
+        if (auto failed = ReadList(attr, *list)) {
+          return failed;
+        }
+      }
+    }
+    if (!found && !instance) {
+      return Error(VolumeError::Code::kMftNoData);
+    }
+    if (!found) {
+      return Error(VolumeError::Code::kMftBadAttributeList);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<VolumeError> ReadList(const AttributeView& attr, std::vector<std::byte>& list) {
+    if (!attr.nonResident) {
+      list.assign(attr.value.begin(), attr.value.end());
+      return std::nullopt;
+    }
+    const NonResidentInfo& info = attr.nonResidentInfo;
+    if (info.dataSize > kMaxMftAttributeList || info.lowestVcn != 0) {
+      return Error(VolumeError::Code::kMftBadAttributeList);
+    }
+    std::vector<Extent> extents;
+    if (auto bad = DecodeRuns(info.mappingPairs, 0, g_.totalClusters, extents)) {
+      return RunsError(*bad);
+    }
+    list.resize(static_cast<std::size_t>(info.dataSize));
+    const ReadStatus status = ReadThroughRuns(*volume_.source_, g_.bytesPerCluster, extents, 0, list);
+    if (status.kind == ReadStatus::Kind::kPastEnd) {
+      return Error(VolumeError::Code::kMftBadAttributeList);
+    }
+    if (!status.ok()) {
+      return Error(VolumeError::Code::kMftUnreadable, status);
+    }
+    return std::nullopt;
+  }
+
+  // The runs of the pieces known so far that follow on from VCN 0 without a
+  // gap: the part of $MFT that can already be read.
+  std::vector<Extent> ReadableExtents() const {
+    std::vector<const Segment*> order;
+    for (const Segment& s : segments_) {
+      order.push_back(&s);
+    }
+    std::sort(order.begin(), order.end(),
+              [](const Segment* a, const Segment* b) { return a->info.lowestVcn < b->info.lowestVcn; });
+    std::vector<Extent> extents;
+    for (const Segment* s : order) {
+      if (s->info.lowestVcn != ClustersCovered(extents) || s->extents.empty() ||
+          s->extents.front().vcn != s->info.lowestVcn) {
+        break;
+      }
+      extents.insert(extents.end(), s->extents.begin(), s->extents.end());
+    }
+    return extents;
+  }
+
+  std::optional<VolumeError> FollowList(std::span<const std::byte> list) {
+    std::vector<Pending> pending;
+    AttributeListWalker walker(list);
+    AttributeListEntry entry;
+    for (;;) {
+      const auto step = walker.Next(entry);
+      if (step == AttributeListWalker::Step::kEnd) {
+        break;
+      }
+      if (step == AttributeListWalker::Step::kCorrupt) {
+        return Error(VolumeError::Code::kMftBadAttributeList);
+      }
+      const std::uint64_t index = entry.segmentReference & 0xFFFFFFFFFFFFULL;
+      if (entry.type == kAttrData && entry.nameLength == 0 && index != 0) {
+        pending.push_back({index, entry.instance});
+      }
+    }
+    std::vector<std::byte> record(g_.bytesPerRecord);
+    while (!pending.empty()) {
+      const std::vector<Extent> readable = ReadableExtents();
+      const std::uint64_t readableBytes = ClustersCovered(readable) * g_.bytesPerCluster;
+      bool progress = false;
+      for (auto it = pending.begin(); it != pending.end();) {
+        if (it->record >= readableBytes / g_.bytesPerRecord) {
+          ++it;
+          continue;
+        }
+        const ReadStatus status =
+            ReadThroughRuns(*volume_.source_, g_.bytesPerCluster, readable, it->record * g_.bytesPerRecord, record);
+        if (!status.ok()) {
+          return Error(VolumeError::Code::kMftUnreadable, status);
+        }
+        auto header = PrepareRecord(record);
+        if (!header) {
+          return RecordError(header.error());
+        }
+        // The whole reference, sequence included: an extension record of
+        // $MFT points back at record 0 with its sequence number.
+        if (!header->InUse() || header->baseReference != ownReference_) {
+          return Error(VolumeError::Code::kMftBadAttributeList);
+        }
+        if (auto failed = ReadOwnAttributes(record, *header, it->instance, nullptr, nullptr)) {
+          return failed;
+        }
+        it = pending.erase(it);
+        progress = true;
+      }
+      if (!progress) {
+        return Error(VolumeError::Code::kMftIncomplete);
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<VolumeError> Finish() {
+    std::sort(segments_.begin(), segments_.end(),
+              [](const Segment& a, const Segment& b) { return a.info.lowestVcn < b.info.lowestVcn; });
+    std::vector<Extent> extents;
+    for (const Segment& s : segments_) {
+      const std::uint64_t end = ClustersCovered(s.extents);
+      if (s.info.lowestVcn != ClustersCovered(extents) || s.info.highestVcn == UINT64_MAX ||
+          end != s.info.highestVcn + 1 || (s.extents.empty() ? true : s.extents.front().vcn != s.info.lowestVcn)) {
+        return Error(VolumeError::Code::kMftIncomplete);
+      }
+      extents.insert(extents.end(), s.extents.begin(), s.extents.end());
+    }
+    const NonResidentInfo& first = segments_.front().info;
+    const std::uint64_t covered = ClustersCovered(extents);
+    if (first.initializedSize > first.dataSize || first.dataSize > first.allocatedSize ||
+        covered > UINT64_MAX / g_.bytesPerCluster || first.dataSize > covered * g_.bytesPerCluster) {
+      return Error(VolumeError::Code::kMftIncomplete);
+    }
+    volume_.extents_ = std::move(extents);
+    volume_.recordCount_ = first.initializedSize / g_.bytesPerRecord;
+    return std::nullopt;
+  }
+
+  Volume& volume_;
+  const Geometry& g_;
+  std::uint64_t ownReference_ = 0;
+  std::vector<Segment> segments_;
+};
+
+Result<Volume, VolumeError> Volume::Open(ByteSource& source) {
+  std::array<std::byte, kBootSectorBytes> boot{};
+  const ReadStatus status = source.ReadAt(0, boot);
+  if (!status.ok()) {
+    VolumeError e;
+    e.code = VolumeError::Code::kBootSectorUnreadable;
+    e.readStatus = status;
+    return Fail(e);
+  }
+  auto geometry = ParseBootSector(boot);
+  if (!geometry) {
+    VolumeError e;
+    e.code = VolumeError::Code::kBadBootSector;
+    e.boot = geometry.error();
+    return Fail(e);
+  }
+  Volume volume(source, *geometry);
+  MftBootstrap bootstrap(volume);
+  if (auto failed = bootstrap.Run()) {
+    return Fail(*failed);
+  }
+  return volume;
+}
+
+}  // namespace lorvane::ntfs

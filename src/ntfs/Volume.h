@@ -1,0 +1,73 @@
+#pragma once
+// An opened NTFS volume: its geometry and where the master file table lies.
+// Opening reads the boot sector and $MFT's own record (with its extension
+// records when $MFT is fragmented enough to need an attribute list); after
+// that any range of $MFT can be read by position.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ntfs/BootSector.h"
+#include "ntfs/ByteSource.h"
+#include "ntfs/DataRuns.h"
+#include "ntfs/FileRecord.h"
+#include "ntfs/Result.h"
+
+namespace lorvane::ntfs {
+
+struct VolumeError {
+  enum class Code {
+    kBootSectorUnreadable,  // readStatus says why
+    kBadBootSector,         // boot says why
+    kMftUnreadable,         // readStatus says why
+    kMftRecordCorrupt,      // record says why
+    kMftNoData,             // $MFT has no non-resident unnamed $DATA
+    kMftBadRuns,            // runs says why
+    kMftBadAttributeList,
+    kMftIncomplete,  // $DATA's pieces leave gaps or do not cover its size
+  };
+  Code code = Code::kBadBootSector;
+  BootError boot = BootError::kNoSignature;
+  SkipReason record = SkipReason::kBadHeader;
+  RunError runs = RunError::kOverflow;
+  ReadStatus readStatus;
+};
+
+// One line naming the cause, for people.
+std::string Describe(const VolumeError& error);
+
+class Volume {
+ public:
+  static Result<Volume, VolumeError> Open(ByteSource& source);
+
+  [[nodiscard]] const Geometry& geometry() const noexcept { return geometry_; }
+  [[nodiscard]] ByteSource& source() const noexcept { return *source_; }
+  // Records that hold data: those below both $MFT's data and initialized size.
+  [[nodiscard]] std::uint64_t RecordCount() const noexcept { return recordCount_; }
+  [[nodiscard]] const std::vector<Extent>& MftExtents() const noexcept { return extents_; }
+
+  // Reads bytes of $MFT's data from offset on; sparse runs read as zero.
+  [[nodiscard]] ReadStatus ReadMft(std::uint64_t offset, std::span<std::byte> out) const;
+
+  // Reads record index into out (bytesPerRecord bytes) and prepares it:
+  // signature, fix-ups, header.
+  [[nodiscard]] Result<RecordHeader, SkipReason> ReadRecord(std::uint64_t index, std::span<std::byte> out) const;
+
+ private:
+  Volume(ByteSource& source, const Geometry& geometry) : source_(&source), geometry_(geometry) {}
+
+  ByteSource* source_;
+  Geometry geometry_;
+  std::vector<Extent> extents_;
+  std::uint64_t recordCount_ = 0;
+
+  friend class MftBootstrap;
+};
+
+// Reads bytes of a non-resident attribute through its runs; sparse runs and
+// bytes past the runs' end read as zero only when inside the runs.
+ReadStatus ReadThroughRuns(ByteSource& source, std::uint32_t bytesPerCluster, std::span<const Extent> extents,
+                           std::uint64_t offset, std::span<std::byte> out);
+
+}  // namespace lorvane::ntfs

@@ -1,0 +1,94 @@
+#pragma once
+// The scanner's platform seam over the raw NTFS reader: drive letters stand
+// for image files or block devices, and the volume requests are answered the
+// way Windows answers them, from the volume's master file table.
+//
+// [U] choices, where Windows' own behaviour cannot be observed here:
+// - The journal is always taken as active: the create request succeeds and
+//   writes nothing (the reader never writes), the query never reports
+//   ERROR_JOURNAL_NOT_ACTIVE.
+// - NextUsn is one more than the largest change number of any in-use base
+//   record, found by one light pass over $MFT when the journal is queried;
+//   0 when no record carries one (volumes that never had a journal).
+// - StartFileReferenceNumber is taken as a record index (its low 48 bits).
+//   An answer's head is the index after the last record examined; a request
+//   that starts where the previous answer ended goes on with the same walk of
+//   $MFT, any other start begins a new walk there.
+// - The volume's $MFT is located on the first request after CreateFileW; a
+//   volume whose $MFT cannot be located or read fails that request with
+//   ERROR_DISK_CORRUPT or ERROR_READ_FAULT.
+// - A drive letter matches in either case, like Windows drive letters.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ntfs/MftEnumerator.h"
+#include "ntfs/Volume.h"
+#include "scanner/VolumePlatform.h"
+
+namespace lorvane::platform::image {
+
+class ImageVolumePlatform final : public scanner::VolumePlatform {
+ public:
+  // What went wrong last, for a caller that reports more than the scanner's
+  // silent False: the file and the cause in words.
+  struct Failure {
+    std::filesystem::path path;
+    std::string cause;
+  };
+
+  ImageVolumePlatform();
+  ~ImageVolumePlatform() override;
+
+  void MapDrive(char16_t letter, std::filesystem::path image);
+  void SetMessageHandler(std::function<void(std::u16string_view)> handler) { onMessage_ = std::move(handler); }
+  // Called after every enumeration answer with the records examined so far
+  // and the records of $MFT.
+  void SetProgressHandler(std::function<void(std::uint64_t, std::uint64_t)> handler) {
+    onProgress_ = std::move(handler);
+  }
+  void SetEnumerationOptions(const ntfs::EnumerationOptions& options) { options_ = options; }
+
+  [[nodiscard]] const std::optional<Failure>& LastFailure() const noexcept { return lastFailure_; }
+  // The records passed over as corrupt by the last enumeration that ran.
+  [[nodiscard]] const ntfs::SkipCounters& Skipped() const noexcept { return skipped_; }
+
+  bool GetVolumeInformationW(const std::u16string& rootPath, std::uint32_t* maximumComponentLength,
+                             std::uint32_t* fileSystemFlags, std::span<char16_t> fileSystemName) override;
+  scanner::Handle CreateFileW(const std::u16string& fileName, std::uint32_t desiredAccess, std::uint32_t shareMode,
+                              std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes) override;
+  bool DeviceIoControl(scanner::Handle device, std::uint32_t ioControlCode, std::span<const std::byte> inBuffer,
+                       std::span<std::byte> outBuffer, std::uint32_t& bytesReturned) override;
+  bool CloseHandle(scanner::Handle object) override;
+  std::uint32_t GetLastError() override { return lastError_; }
+  std::u16string FormatMessageW(std::uint32_t messageId) override;
+  void ShowMessage(std::u16string_view text) override;
+
+ private:
+  struct OpenVolume;
+
+  bool Refuse(std::uint32_t code);
+  bool Refuse(std::uint32_t code, const std::filesystem::path& path, std::string cause);
+  const std::filesystem::path* ImageFor(char16_t letter) const;
+  bool EnsureVolume(OpenVolume& open);
+  bool CreateJournal(OpenVolume& open, std::span<const std::byte> in, std::uint32_t& bytesReturned);
+  bool QueryJournal(OpenVolume& open, std::span<std::byte> out, std::uint32_t& bytesReturned);
+  bool Enumerate(OpenVolume& open, std::span<const std::byte> in, std::span<std::byte> out,
+                 std::uint32_t& bytesReturned);
+
+  std::map<char16_t, std::filesystem::path> drives_;
+  std::map<scanner::Handle, std::unique_ptr<OpenVolume>> handles_;
+  scanner::Handle nextHandle_ = 0x100;
+  std::uint32_t lastError_ = 0;
+  std::optional<Failure> lastFailure_;
+  ntfs::SkipCounters skipped_;
+  ntfs::EnumerationOptions options_;
+  std::function<void(std::u16string_view)> onMessage_;
+  std::function<void(std::uint64_t, std::uint64_t)> onProgress_;
+};
+
+}  // namespace lorvane::platform::image

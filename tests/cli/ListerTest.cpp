@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "base/LittleEndian.h"
+#include "base/Utf.h"
+#include "cli/Lister.h"
+#include "platform/image/ImageVolumePlatform.h"
+#include "scanner/uSearchNTFS.h"
+#include "support/NtfsBuilder.h"
+#include "support/TempFile.h"
+#include "support/TestVolumes.h"
+
+namespace lorvane::cli {
+namespace {
+
+// Runs the lister with standard output and error caught in memory.
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Drain(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, got);
+  }
+  std::fclose(file);
+  return text;
+}
+
+Outcome Lister(const std::vector<std::string>& args) {
+  Streams streams;
+  streams.out = std::tmpfile();
+  streams.err = std::tmpfile();
+  Outcome run;
+  run.status = RunLister(args, streams);
+  run.out = Drain(streams.out);
+  run.err = Drain(streams.err);
+  return run;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The listing the scanner itself makes of a volume.
+std::vector<std::u16string> ScannerListing(const std::filesystem::path& image, char16_t letter) {
+  platform::image::ImageVolumePlatform platform;
+  platform.MapDrive(letter, image);
+  scanner::EntryList list;
+  EXPECT_TRUE(scanner::GetNtfsFileList(platform, letter, list));
+  std::vector<std::u16string> lines;
+  for (std::size_t i = 0; i < list.Count(); ++i) {
+    lines.push_back(list.Text(i));
+  }
+  return lines;
+}
+
+std::string Joined(const std::vector<std::u16string>& lines, std::string_view end) {
+  std::string text;
+  for (const auto& line : lines) {
+    AppendUtf8(line, text);
+    text += end;
+  }
+  return text;
+}
+
+TEST(Lister, PrintsTheScannersListingInOrder) {
+  const std::string volume = testing::TestVolume("basic").string();
+  const auto expected = ScannerListing(volume, u'D');
+  ASSERT_GT(expected.size(), 40U);
+  const Outcome lf = Lister({volume});
+  EXPECT_EQ(lf.status, kExitOk);
+  EXPECT_EQ(lf.err, "");
+  EXPECT_EQ(lf.out, Joined(expected, "\n"));
+  const Outcome nul = Lister({"-0", volume});
+  EXPECT_EQ(nul.out, Joined(expected, std::string_view("\0", 1)));
+  const Outcome lower = Lister({"--letter", "e", volume});
+  EXPECT_EQ(lower.out, Joined(ScannerListing(volume, u'e'), "\n"));
+  EXPECT_EQ(lower.out.rfind("e:\\", 0), 0U);
+}
+
+TEST(Lister, WritesTheListingFileFormat) {
+  const std::string volume = testing::TestVolume("basic").string();
+  const testing::TempFile listing;
+  const Outcome run = Lister({"--listing-file", listing.Path().string(), volume});
+  EXPECT_EQ(run.status, kExitOk);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFile(listing.Path()), "\xEF\xBB\xBF" + Joined(ScannerListing(volume, u'D'), "\r\n"));
+}
+
+TEST(Lister, SeekPrintsTheLineNumberAndPath) {
+  const std::string volume = testing::TestVolume("basic").string();
+  const auto lines = ScannerListing(volume, u'D');
+  const auto leaf = std::find(lines.begin(), lines.end(), u"D:\\a\\b\\c\\d\\e\\leaf.txt");
+  ASSERT_NE(leaf, lines.end());
+  const Outcome run = Lister({"--seek", "leaf.txt", volume});
+  EXPECT_EQ(run.status, kExitOk);
+  EXPECT_EQ(run.out, std::to_string(leaf - lines.begin() + 1) + "\tD:\\a\\b\\c\\d\\e\\leaf.txt\n");
+  // A path with a line feed counts as two lines of the pane.
+  const Outcome after = Lister({"--seek", "tab", volume});
+  const auto tab = std::find(lines.begin(), lines.end(), u"D:\\tab\tname");
+  ASSERT_NE(tab, lines.end());
+  ASSERT_TRUE(std::find(lines.begin(), tab, u"D:\\lf\nname") != tab);
+  ASSERT_TRUE(std::find(lines.begin(), tab, u"D:\\cr\rname") != tab);
+  EXPECT_EQ(after.out, std::to_string(tab - lines.begin() + 3) + "\tD:\\tab\tname\n");
+  const Outcome missing = Lister({"--seek", "LEAF.TXT", volume});
+  EXPECT_EQ(missing.status, kExitFailure);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("not found"), std::string::npos);
+}
+
+struct FailureCase {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  const char* errHas;
+};
+
+class ListerFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ListerFailure, SaysWhyOnOneLine) {
+  const FailureCase& c = GetParam();
+  const Outcome run = Lister(c.args);
+  EXPECT_EQ(run.status, c.status) << c.what;
+  EXPECT_EQ(run.out, "") << c.what;
+  EXPECT_NE(run.err.find(c.errHas), std::string::npos) << c.what << ": " << run.err;
+  if (c.status == kExitFailure) {
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("lorvane-scan: ", 0), 0U) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListerFailure,
+    ::testing::Values(FailureCase{"missing file",
+                                  {"/nonexistent/v.img"},
+                                  kExitFailure,
+                                  "/nonexistent/v.img: No such file or directory"},
+                      FailureCase{"a folder", {"/"}, kExitFailure, "/: Is a directory"},
+                      FailureCase{"not NTFS", {"/usr/bin/env"}, kExitFailure, "not an NTFS volume"},
+                      FailureCase{"unwritable listing file",
+                                  {"--listing-file", "/nonexistent/out.txt", LORVANE_TEST_VOLUME_DIR "/basic.img"},
+                                  kExitFailure,
+                                  "cannot create /nonexistent/out.txt"},
+                      FailureCase{"no volume", {}, kExitUsage, "no volume given"},
+                      FailureCase{"unknown option", {"--frobnicate", "v.img"}, kExitUsage, "--frobnicate"}));
+
+TEST(Lister, CorruptMasterFileTableIsNamed) {
+  testing::Bytes image = testing::VolumeBuilder().Build();
+  WriteLE<std::uint32_t>(image, testing::VolumeBuilder::kMftCluster * testing::VolumeBuilder::kCluster + 0x14, 0xFFFF);
+  const testing::TempFile file(image);
+  const Outcome run = Lister({file.Path().string()});
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_EQ(run.err, "lorvane-scan: " + file.Path().string() +
+                         ": the master file table's own record is corrupt: bad record header\n");
+}
+
+TEST(Lister, HelpAndVersionGoToStandardOutput) {
+  const Outcome help = Lister({"--help"});
+  EXPECT_EQ(help.status, kExitOk);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: lorvane-scan", 0), 0U);
+  const Outcome version = Lister({"--version"});
+  EXPECT_EQ(version.status, kExitOk);
+  EXPECT_EQ(version.out.rfind("lorvane-scan ", 0), 0U);
+}
+
+}  // namespace
+}  // namespace lorvane::cli

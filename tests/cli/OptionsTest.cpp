@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "cli/Options.h"
+
+namespace lorvane::cli {
+namespace {
+
+struct OptionsCase {
+  const char* what;
+  std::vector<std::string> args;
+  bool usageError;
+  Options expected;
+};
+
+Options Make(auto change) {
+  Options o;
+  change(o);
+  return o;
+}
+
+class ParseOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(ParseOptionsTest, Parses) {
+  const OptionsCase& c = GetParam();
+  const auto parsed = ParseOptions(c.args);
+  if (c.usageError) {
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << c.what;
+    EXPECT_FALSE(std::get<UsageError>(parsed).message.empty());
+    return;
+  }
+  ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << c.what << ": " << std::get<UsageError>(parsed).message;
+  const Options& o = std::get<Options>(parsed);
+  EXPECT_EQ(o.help, c.expected.help) << c.what;
+  EXPECT_EQ(o.version, c.expected.version) << c.what;
+  EXPECT_EQ(o.volume, c.expected.volume) << c.what;
+  EXPECT_EQ(o.letter, c.expected.letter) << c.what;
+  EXPECT_EQ(o.nulTerminated, c.expected.nulTerminated) << c.what;
+  EXPECT_EQ(o.listingFile, c.expected.listingFile) << c.what;
+  EXPECT_EQ(o.seek, c.expected.seek) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseOptionsTest,
+    ::testing::Values(OptionsCase{"volume alone", {"v.img"}, false, Make([](Options& o) { o.volume = "v.img"; })},
+                      OptionsCase{"every option",
+                                  {"--letter", "c", "-0", "--listing-file", "out.txt", "--seek", "中文", "/dev/sdb1"},
+                                  false,
+                                  Make([](Options& o) {
+                                    o.volume = "/dev/sdb1";
+                                    o.letter = u'c';
+                                    o.nulTerminated = true;
+                                    o.listingFile = "out.txt";
+                                    o.seek = u"中文";
+                                  })},
+                      OptionsCase{"values after =", {"--letter=E", "--seek=a=b", "v.img"}, false, Make([](Options& o) {
+                                    o.volume = "v.img";
+                                    o.letter = u'E';
+                                    o.seek = u"a=b";
+                                  })},
+                      OptionsCase{"empty seek text is a text", {"--seek", "", "v.img"}, false, Make([](Options& o) {
+                                    o.volume = "v.img";
+                                    o.seek = u"";
+                                  })},
+                      OptionsCase{"a volume after --", {"--", "-odd.img"}, false, Make([](Options& o) {
+                                    o.volume = "-odd.img";
+                                  })},
+                      OptionsCase{"help needs no volume", {"--help"}, false, Make([](Options& o) { o.help = true; })},
+                      OptionsCase{"-h", {"-h", "v.img"}, false, Make([](Options& o) {
+                                    o.help = true;
+                                    o.volume = "";
+                                  })},
+                      OptionsCase{"version", {"--version"}, false, Make([](Options& o) { o.version = true; })},
+                      OptionsCase{"no volume", {}, true, {}}, OptionsCase{"two volumes", {"a.img", "b.img"}, true, {}},
+                      OptionsCase{"unknown option", {"--fast", "v.img"}, true, {}},
+                      OptionsCase{"letter missing its value", {"v.img", "--letter"}, true, {}},
+                      OptionsCase{"letter of two characters", {"--letter", "CD", "v.img"}, true, {}},
+                      OptionsCase{"letter not a letter", {"--letter", "1", "v.img"}, true, {}},
+                      OptionsCase{"letter beyond ASCII", {"--letter", "é", "v.img"}, true, {}},
+                      OptionsCase{"listing file without a name", {"--listing-file=", "v.img"}, true, {}},
+                      OptionsCase{"-0 with a value", {"-0=x", "v.img"}, true, {}}));
+
+TEST(HelpText, NamesTheUsage) {
+  EXPECT_EQ(HelpText().rfind("Usage: lorvane-scan [options] VOLUME\n", 0), 0U);
+  EXPECT_EQ(VersionText().rfind("lorvane-scan ", 0), 0U);
+}
+
+}  // namespace
+}  // namespace lorvane::cli

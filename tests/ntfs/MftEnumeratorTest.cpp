@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "ntfs/MftEnumerator.h"
+#include "support/NtfsBuilder.h"
+
+namespace lorvane::ntfs {
+namespace {
+
+using testing::AttributeList;
+using testing::Bytes;
+using testing::FileName;
+using testing::Put;
+using testing::RecordBuilder;
+using testing::StandardInfo;
+using testing::VolumeBuilder;
+
+constexpr std::uint64_t kRoot = 0x0005000000000005ULL;
+
+std::uint64_t Ref(std::uint64_t index, std::uint16_t sequence = 1) { return (std::uint64_t{sequence} << 48) | index; }
+
+struct Listed {
+  std::map<std::uint64_t, FileEntry> byIndex;
+  SkipCounters skipped;
+};
+
+Listed ListAll(const Bytes& image, EnumerationOptions options = {}) {
+  MemoryByteSource source(image);
+  auto volume = Volume::Open(source);
+  EXPECT_TRUE(volume.ok()) << (volume.ok() ? "" : Describe(volume.error()));
+  Listed listed;
+  if (!volume) {
+    return listed;
+  }
+  MftEnumerator walk(*volume, options);
+  FileEntry entry;
+  std::uint64_t previous = 0;
+  while (walk.Next(entry)) {
+    EXPECT_GT(entry.recordIndex, previous) << "entries come in record order";
+    previous = entry.recordIndex;
+    listed.byIndex[entry.recordIndex] = entry;
+  }
+  listed.skipped = walk.Skipped();
+  return listed;
+}
+
+TEST(MftEnumerator, YieldsInUseBaseRecordsWithTheirFields) {
+  VolumeBuilder v;
+  for (std::size_t i = 1; i < 16; ++i) {
+    v.Set(i, VolumeBuilder::File(kRoot, u"$Meta").Build());
+  }
+  v.Set(16, VolumeBuilder::File(kRoot, u"folder", 0x500).Flags(0x3).Sequence(4).Build());
+  RecordBuilder file;
+  file.Sequence(2)
+      .Resident(0x10, StandardInfo(0x600, 0x10000020, 0x1234))
+      .Resident(0x30, FileName(Ref(16, 4), u"file.txt"), 1);
+  v.Set(17, file.Build());
+  v.Set(18, VolumeBuilder::File(kRoot, u"deleted").Flags(0).Build());
+  v.Set(19, VolumeBuilder::File(kRoot, u"short si").Build());
+  RecordBuilder shortSi;
+  shortSi.Resident(0x10, StandardInfo(0x999, 0x20, 7, false)).Resident(0x30, FileName(kRoot, u"short si"), 1);
+  v.Set(19, shortSi.Build());
+  RecordBuilder nameless;
+  nameless.Resident(0x10, StandardInfo(1));
+  v.Set(20, nameless.Build());
+
+  const Listed listed = ListAll(v.Build());
+  ASSERT_EQ(listed.byIndex.size(), 3U);
+  const FileEntry& folder = listed.byIndex.at(16);
+  EXPECT_EQ(folder.name, u"folder");
+  EXPECT_TRUE(folder.IsDirectory());
+  EXPECT_EQ(folder.FileReference(), Ref(16, 4));
+  EXPECT_EQ(folder.usn, 0x500);
+  const FileEntry& file17 = listed.byIndex.at(17);
+  EXPECT_EQ(file17.parentReference, Ref(16, 4));
+  EXPECT_EQ(file17.FileReference(), Ref(17, 2));
+  EXPECT_EQ(file17.standardFlags, 0x10000020U);
+  EXPECT_EQ(file17.securityId, 0x1234U);
+  EXPECT_FALSE(file17.IsDirectory());
+  EXPECT_EQ(listed.byIndex.at(19).usn, 0);
+  EXPECT_EQ(listed.skipped.Corrupt(), 0U);
+}
+
+TEST(MftEnumerator, TakesTheFirstNameThatIsNotDos) {
+  VolumeBuilder v;
+  RecordBuilder r;
+  r.Resident(0x10, StandardInfo(0))
+      .Resident(0x30, FileName(kRoot, u"ALONGF~1.TXT", 2), 1)
+      .Resident(0x30, FileName(Ref(30), u"a long file.txt", 1), 2)
+      .Resident(0x30, FileName(kRoot, u"second link", 0), 3);
+  v.Set(20, r.Build());
+  RecordBuilder onlyDos;
+  onlyDos.Resident(0x10, StandardInfo(0)).Resident(0x30, FileName(kRoot, u"DOS~1", 2), 1);
+  v.Set(21, onlyDos.Build());
+  const Listed listed = ListAll(v.Build());
+  ASSERT_EQ(listed.byIndex.size(), 1U);
+  EXPECT_EQ(listed.byIndex.at(20).name, u"a long file.txt");
+  EXPECT_EQ(listed.byIndex.at(20).parentReference, Ref(30));
+  EXPECT_EQ(listed.byIndex.at(20).nameSpace, 1);
+}
+
+// A base record whose only names live in an extension record, placed before
+// or after it in $MFT; the list's order decides between them.
+class NameInExtensionRecord : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(NameInExtensionRecord, IsFound) {
+  const std::size_t base = 40;
+  const std::size_t extension = GetParam();
+  VolumeBuilder v;
+  RecordBuilder b;
+  b.Sequence(3)
+      .Resident(0x10, StandardInfo(77))
+      .Resident(0x20,
+                AttributeList({{0x10, Ref(base, 3), 0},
+                               {0x30, Ref(extension, 1), 4},
+                               {0x30, Ref(extension, 1), 5},
+                               {0x80, Ref(base, 3), 2}}),
+                1)
+      .Resident(0x80, Bytes(8), 2);
+  v.Set(base, b.Build());
+  RecordBuilder e;
+  e.Base(Ref(base, 3))
+      .Resident(0x30, FileName(kRoot, u"LONGNA~1", 2), 4)
+      .Resident(0x30, FileName(Ref(33), u"long name in extension", 1), 5);
+  v.Set(extension, e.Build());
+  for (const std::size_t chunk : {std::size_t{1024}, kDefaultChunkBytes}) {
+    EnumerationOptions options;
+    options.chunkBytes = chunk;
+    const Listed listed = ListAll(v.Build(), options);
+    ASSERT_EQ(listed.byIndex.size(), 1U) << "extension records are no entries";
+    const FileEntry& entry = listed.byIndex.at(base);
+    EXPECT_EQ(entry.name, u"long name in extension");
+    EXPECT_EQ(entry.parentReference, Ref(33));
+    EXPECT_EQ(entry.usn, 77);
+    EXPECT_EQ(entry.FileReference(), Ref(base, 3));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeAndAfter, NameInExtensionRecord, ::testing::Values(std::size_t{20}, std::size_t{60}));
+
+TEST(MftEnumerator, ListOrderDecidesWhichLinkIsTheName) {
+  VolumeBuilder v;
+  RecordBuilder b;
+  b.Resident(0x10, StandardInfo(0))
+      .Resident(0x20, AttributeList({{0x30, Ref(50), 1}, {0x30, Ref(40), 3}}), 2)
+      .Resident(0x30, FileName(kRoot, u"in base"), 3);
+  v.Set(40, b.Build());
+  RecordBuilder e;
+  e.Base(Ref(40)).Resident(0x30, FileName(kRoot, u"listed first"), 1);
+  v.Set(50, e.Build());
+  EXPECT_EQ(ListAll(v.Build()).byIndex.at(40).name, u"listed first");
+}
+
+struct ForeignCase {
+  const char* what;
+  std::uint64_t extensionBase;
+  std::uint16_t extensionFlags;
+};
+
+class ForeignExtension : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(ForeignExtension, GivesNoNameAndCountsTheRecord) {
+  const ForeignCase& c = GetParam();
+  VolumeBuilder v;
+  RecordBuilder b;
+  b.Sequence(3).Resident(0x10, StandardInfo(0)).Resident(0x20, AttributeList({{0x30, Ref(50), 1}}), 2);
+  v.Set(40, b.Build());
+  RecordBuilder e;
+  e.Base(c.extensionBase).Flags(c.extensionFlags).Resident(0x30, FileName(kRoot, u"stolen"), 1);
+  v.Set(50, e.Build());
+  const Listed listed = ListAll(v.Build());
+  EXPECT_TRUE(listed.byIndex.empty()) << c.what;
+  EXPECT_EQ(listed.skipped.Count(SkipReason::kNameUnresolved), 1U) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForeignExtension,
+                         ::testing::Values(ForeignCase{"another file's record", Ref(41, 3), 1},
+                                           ForeignCase{"an older life of the same record (sequence differs)",
+                                                       Ref(40, 2), 1},
+                                           ForeignCase{"a free record", Ref(40, 3), 0},
+                                           ForeignCase{"the base reference masked to 48 bits", 40, 1}));
+
+TEST(MftEnumerator, CountsEveryCorruptRecordByReason) {
+  VolumeBuilder v;
+  v.Set(16, VolumeBuilder::File(kRoot, u"good").Build());
+  Bytes mismatch = VolumeBuilder::File(kRoot, u"fixup").Build();
+  Put<std::uint16_t>(mismatch, 1022, 0xBEEF);
+  v.Set(17, mismatch);
+  Bytes baad = VolumeBuilder::File(kRoot, u"baad").Build();
+  Put<std::uint32_t>(baad, 0, 0x44414142);
+  v.Set(18, baad);
+  Bytes garbage(1024, std::byte{0x5A});
+  v.Set(19, garbage);
+  Bytes badAttr = VolumeBuilder::File(kRoot, u"attr").Build();
+  Put<std::uint32_t>(badAttr, 0x38 + 4, 0x300);
+  v.Set(20, badAttr);
+  RecordBuilder badName;
+  badName.Resident(0x10, StandardInfo(0)).Resident(0x30, Bytes(0x30), 1);
+  v.Set(21, badName.Build());
+  RecordBuilder badList;
+  badList.Resident(0x10, StandardInfo(0)).Resident(0x20, Bytes(12, std::byte{1}), 1);
+  v.Set(22, badList.Build());
+  v.Set(23, VolumeBuilder::File(kRoot, u"also good").Build());
+
+  const Listed listed = ListAll(v.Build());
+  ASSERT_EQ(listed.byIndex.size(), 2U);
+  EXPECT_EQ(listed.byIndex.at(23).name, u"also good");
+  EXPECT_EQ(listed.skipped.Count(SkipReason::kFixupMismatch), 1U);
+  EXPECT_EQ(listed.skipped.Count(SkipReason::kBaadRecord), 1U);
+  EXPECT_EQ(listed.skipped.Count(SkipReason::kBadSignature), 1U);
+  EXPECT_EQ(listed.skipped.Count(SkipReason::kBadAttribute), 1U);
+  EXPECT_EQ(listed.skipped.Count(SkipReason::kBadFileName), 1U);
+  EXPECT_EQ(listed.skipped.Count(SkipReason::kBadAttributeList), 1U);
+  EXPECT_EQ(listed.skipped.Corrupt(), 6U);
+  EXPECT_GT(listed.skipped.Count(SkipReason::kEmpty), 0U) << "never-written records are counted apart";
+}
+
+TEST(MftEnumerator, LeavesExtendChildrenOutUnlessAsked) {
+  VolumeBuilder v;
+  const std::uint64_t extend = Ref(11, 11);
+  v.Set(24, VolumeBuilder::File(extend, u"$Quota").Flags(0x5).Build());
+  v.Set(25, VolumeBuilder::File(extend, u"$RmMetadata").Flags(0x3).Build());
+  v.Set(26, VolumeBuilder::File(Ref(25), u"$Txf").Flags(0x3).Build());
+  v.Set(27, VolumeBuilder::File(Ref(26), u"$TxfLog.blf").Build());
+  v.Set(63, VolumeBuilder::File(kRoot, u"user").Build());
+  EXPECT_EQ(ListAll(v.Build()).byIndex.size(), 1U);
+  EnumerationOptions all;
+  all.includeExtendChildren = true;
+  EXPECT_EQ(ListAll(v.Build(), all).byIndex.size(), 5U);
+}
+
+TEST(MftEnumerator, StartsAtTheIndexAskedAndReportsItsPosition) {
+  VolumeBuilder v;
+  for (std::size_t i = 16; i < 64; ++i) {
+    v.Set(i, VolumeBuilder::File(kRoot, u"f").Build());
+  }
+  const Bytes image = v.Build();
+  MemoryByteSource source(image);
+  auto volume = Volume::Open(source);
+  ASSERT_TRUE(volume.ok());
+  MftEnumerator walk(*volume, {}, 40);
+  FileEntry entry;
+  ASSERT_TRUE(walk.Next(entry));
+  EXPECT_EQ(entry.recordIndex, 40U);
+  EXPECT_EQ(walk.NextIndex(), 41U);
+  MftEnumerator fromZero(*volume, {}, 0);
+  ASSERT_TRUE(fromZero.Next(entry));
+  EXPECT_EQ(entry.recordIndex, 16U) << "the metafiles are never entries";
+  MftEnumerator past(*volume, {}, 1000);
+  EXPECT_FALSE(past.Next(entry));
+}
+
+TEST(MftEnumerator, MaxUsnScansEveryInUseBaseRecord) {
+  VolumeBuilder v;
+  v.Set(20, VolumeBuilder::File(kRoot, u"a", 0x100).Build());
+  v.Set(30, VolumeBuilder::File(kRoot, u"b", 0x900).Build());
+  v.Set(31, VolumeBuilder::File(kRoot, u"deleted", 0x5000).Flags(0).Build());
+  const Bytes image = v.Build();
+  MemoryByteSource source(image);
+  auto volume = Volume::Open(source);
+  ASSERT_TRUE(volume.ok());
+  EXPECT_EQ(ScanMaxUsn(*volume, 2048), 0x900);
+}
+
+}  // namespace
+}  // namespace lorvane::ntfs

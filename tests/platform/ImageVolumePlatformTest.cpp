@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <set>
+
+#include "base/LittleEndian.h"
+#include "platform/image/ImageVolumePlatform.h"
+#include "platform/image/UsnRecordWriter.h"
+#include "scanner/EnumAnswer.h"
+#include "scanner/UsnStructures.h"
+#include "scanner/WindowsConstants.h"
+#include "scanner/uSearchNTFS.h"
+#include "support/NtfsBuilder.h"
+#include "support/TempFile.h"
+
+namespace lorvane::platform::image {
+namespace {
+
+using testing::Bytes;
+using testing::FileName;
+using testing::RecordBuilder;
+using testing::StandardInfo;
+using testing::TempFile;
+using testing::VolumeBuilder;
+
+constexpr std::uint64_t kRoot = 0x0005000000000005ULL;
+
+// POSIX cannot tell a missing folder from a missing file.
+#ifdef _WIN32
+constexpr std::uint32_t kMissingFolder = win::ERROR_PATH_NOT_FOUND;
+#else
+constexpr std::uint32_t kMissingFolder = win::ERROR_FILE_NOT_FOUND;
+#endif
+
+std::u16string DevicePath(char16_t letter) { return u"\\\\.\\" + std::u16string(1, letter) + u":"; }
+
+// Records 16 to 23: names of growing length, USN 100 * index, sequence 2;
+// record 16 a folder, the others its files.
+Bytes SmallVolume() {
+  VolumeBuilder v;
+  for (std::uint64_t i = 16; i < 24; ++i) {
+    RecordBuilder r;
+    r.Sequence(2)
+        .Flags(i == 16 ? 0x3 : 0x1)
+        .Resident(0x10, StandardInfo(static_cast<std::int64_t>(100 * i), 0x10000020U, 0x300))
+        .Resident(0x30,
+                  FileName(i == 16 ? kRoot : (0x0002000000000000ULL | 16), u"name-" + std::u16string(i - 15, u'x')), 1);
+    v.Set(i, r.Build());
+  }
+  return v.Build();
+}
+
+struct Answer {
+  bool ok = false;
+  std::uint32_t error = 0;
+  std::uint64_t next = 0;
+  std::vector<std::uint64_t> indexes;
+  std::vector<std::byte> bytes;
+};
+
+class Enumeration : public ::testing::Test {
+ protected:
+  Enumeration() : image_(SmallVolume()), file_(image_) {
+    platform_.MapDrive(u'D', file_.Path());
+    handle_ = platform_.CreateFileW(DevicePath(u'D'), win::GENERIC_READ | win::GENERIC_WRITE, 3, win::OPEN_EXISTING, 1);
+  }
+  ~Enumeration() override { platform_.CloseHandle(handle_); }
+
+  Answer Enum(std::uint64_t start, std::size_t bufferSize, std::int64_t low = 0, std::int64_t high = INT64_MAX) {
+    std::array<std::byte, usn::kEnumDataSize> request{};
+    WriteLE<std::uint64_t>(request, usn::kEnumStartFileReferenceNumber, start);
+    WriteLE<std::int64_t>(request, usn::kEnumLowUsn, low);
+    WriteLE<std::int64_t>(request, usn::kEnumHighUsn, high);
+    std::vector<std::byte> out(bufferSize, std::byte{0xCC});
+    std::uint32_t returned = 0;
+    Answer answer;
+    answer.ok = platform_.DeviceIoControl(handle_, win::FSCTL_ENUM_USN_DATA, request, out, returned);
+    if (!answer.ok) {
+      answer.error = platform_.GetLastError();
+      return answer;
+    }
+    answer.bytes.assign(out.begin(), out.begin() + returned);
+    answer.next = LoadLE<std::uint64_t>(answer.bytes.data());
+    scanner::WalkEnumAnswer(answer.bytes, [&](const scanner::UsnRecordView& r) {
+      answer.indexes.push_back(r.fileReferenceNumber & 0xFFFFFFFFFFFFULL);
+    });
+    return answer;
+  }
+
+  Bytes image_;
+  TempFile file_;
+  ImageVolumePlatform platform_;
+  scanner::Handle handle_ = scanner::kInvalidHandleValue;
+};
+
+TEST_F(Enumeration, AnswersWithWholeUsnRecordsAsWindowsLaysThemOut) {
+  ASSERT_NE(handle_, scanner::kInvalidHandleValue);
+  const Answer answer = Enum(0, 0x10000);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.indexes, (std::vector<std::uint64_t>{16, 17, 18, 19, 20, 21, 22, 23}));
+  EXPECT_EQ(answer.next, 64U) << "the index after the last record examined";
+  std::size_t at = usn::kAnswerHeadSize;
+  for (std::uint64_t i = 16; i < 24; ++i) {
+    const std::span<const std::byte> r = std::span(answer.bytes).subspan(at);
+    const std::size_t nameUnits = 5 + (i - 15);
+    const auto length = LoadLE<std::uint32_t>(r.data());
+    EXPECT_EQ(length, (60 + 2 * nameUnits + 7) & ~std::size_t{7});
+    EXPECT_EQ(LoadLE<std::uint16_t>(r.data() + usn::kRecordMajorVersion), 2);
+    EXPECT_EQ(LoadLE<std::uint16_t>(r.data() + usn::kRecordMinorVersion), 0);
+    EXPECT_EQ(LoadLE<std::uint64_t>(r.data() + usn::kRecordFileReferenceNumber), 0x0002000000000000ULL | i);
+    EXPECT_EQ(LoadLE<std::int64_t>(r.data() + usn::kRecordUsn), static_cast<std::int64_t>(100 * i));
+    EXPECT_EQ(LoadLE<std::uint64_t>(r.data() + usn::kRecordTimeStamp), 0U);
+    EXPECT_EQ(LoadLE<std::uint32_t>(r.data() + usn::kRecordReason), 0U);
+    EXPECT_EQ(LoadLE<std::uint32_t>(r.data() + usn::kRecordSecurityId), 0x300U);
+    EXPECT_EQ(LoadLE<std::uint32_t>(r.data() + usn::kRecordFileAttributes), i == 16 ? 0x30U : 0x20U);
+    EXPECT_EQ(LoadLE<std::uint16_t>(r.data() + usn::kRecordFileNameLength), 2 * nameUnits);
+    EXPECT_EQ(LoadLE<std::uint16_t>(r.data() + usn::kRecordFileNameOffset), 60);
+    for (std::size_t pad = 60 + 2 * nameUnits; pad < length; ++pad) {
+      EXPECT_EQ(r[pad], std::byte{0}) << "padding of record " << i;
+    }
+    at += length;
+  }
+  EXPECT_EQ(at, answer.bytes.size());
+}
+
+TEST_F(Enumeration, NeverSplitsARecordAndGoesOnWhereTheAnswerEnded) {
+  const std::size_t first = UsnRecordLength(6);
+  const std::size_t second = UsnRecordLength(7);
+  Answer answer = Enum(0, usn::kAnswerHeadSize + first + second + UsnRecordLength(8) - 1);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.indexes, (std::vector<std::uint64_t>{16, 17}));
+  EXPECT_EQ(answer.next, 18U);
+  answer = Enum(answer.next, 0x10000);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.indexes, (std::vector<std::uint64_t>{18, 19, 20, 21, 22, 23}));
+  answer = Enum(answer.next, 0x10000);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, win::ERROR_HANDLE_EOF);
+}
+
+TEST_F(Enumeration, BufferTooSmallForOneRecordFailsAndLosesNothing) {
+  Answer answer = Enum(0, usn::kAnswerHeadSize + UsnRecordLength(6) - 1);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, win::ERROR_INSUFFICIENT_BUFFER);
+  answer = Enum(0, 4);
+  EXPECT_EQ(answer.error, win::ERROR_INSUFFICIENT_BUFFER);
+  answer = Enum(0, usn::kAnswerHeadSize + UsnRecordLength(6));
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.indexes, (std::vector<std::uint64_t>{16}));
+}
+
+TEST_F(Enumeration, StartsAtTheRecordIndexOfTheStartReference) {
+  const Answer answer = Enum(0x0002000000000014ULL, 0x10000);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.indexes, (std::vector<std::uint64_t>{20, 21, 22, 23}));
+  const Answer again = Enum(17, 0x10000);
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(again.indexes.front(), 17U) << "a start elsewhere begins a new walk";
+  const Answer past = Enum(64, 0x10000);
+  EXPECT_EQ(past.error, win::ERROR_HANDLE_EOF);
+  EXPECT_EQ(Enum(1ULL << 40, 0x10000).error, win::ERROR_HANDLE_EOF);
+}
+
+TEST_F(Enumeration, KeepsOnlyRecordsWhoseUsnLiesInTheRange) {
+  Answer answer = Enum(0, 0x10000, 1800, 2100);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.indexes, (std::vector<std::uint64_t>{18, 19, 20, 21}));
+  answer = Enum(0, 0x10000, 5000, 6000);
+  EXPECT_EQ(answer.error, win::ERROR_HANDLE_EOF);
+}
+
+TEST_F(Enumeration, QueryGivesOneMoreThanTheLargestUsn) {
+  std::array<std::byte, usn::kJournalDataSize> data{};
+  std::uint32_t returned = 0;
+  ASSERT_TRUE(platform_.DeviceIoControl(handle_, win::FSCTL_QUERY_USN_JOURNAL, {}, data, returned));
+  EXPECT_EQ(returned, usn::kJournalDataSize);
+  EXPECT_EQ(LoadLE<std::int64_t>(data.data() + usn::kJournalNextUsn), 2301);
+  std::array<std::byte, usn::kCreateJournalDataSize> create{};
+  EXPECT_TRUE(platform_.DeviceIoControl(handle_, win::FSCTL_CREATE_USN_JOURNAL, create, {}, returned));
+  std::array<std::byte, 16> small{};
+  EXPECT_FALSE(platform_.DeviceIoControl(handle_, win::FSCTL_QUERY_USN_JOURNAL, {}, small, returned));
+  EXPECT_EQ(platform_.GetLastError(), win::ERROR_INSUFFICIENT_BUFFER);
+}
+
+TEST_F(Enumeration, NothingIsWrittenToTheImage) {
+  std::array<std::byte, usn::kCreateJournalDataSize> create{};
+  std::uint32_t returned = 0;
+  ASSERT_TRUE(platform_.DeviceIoControl(handle_, win::FSCTL_CREATE_USN_JOURNAL, create, {}, returned));
+  ASSERT_TRUE(Enum(0, 0x10000).ok);
+  const Bytes after = [&] {
+    std::ifstream in(file_.Path(), std::ios::binary);
+    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes out(chars.size());
+    std::transform(chars.begin(), chars.end(), out.begin(), [](char c) { return static_cast<std::byte>(c); });
+    return out;
+  }();
+  EXPECT_EQ(after, image_);
+}
+
+struct OpenCase {
+  const char* what;
+  bool map;
+  int file;                       // 0 none, 1 NTFS image, 2 not NTFS, 3 a folder
+  std::uint32_t volumeInfoError;  // 0: succeeds
+  std::uint32_t openError;        // 0: succeeds
+};
+
+class OpeningVolumes : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpeningVolumes, FailLikeWindows) {
+  const OpenCase& c = GetParam();
+  const TempFile image(SmallVolume());
+  const TempFile other(Bytes(4096, std::byte{0x41}));
+  ImageVolumePlatform platform;
+  const std::filesystem::path path = c.file == 0   ? std::filesystem::path("/nonexistent/lorvane.img")
+                                     : c.file == 1 ? image.Path()
+                                     : c.file == 2 ? other.Path()
+                                                   : std::filesystem::temp_directory_path();
+  if (c.map) {
+    platform.MapDrive(u'E', path);
+  }
+  std::array<char16_t, 260> name{};
+  std::uint32_t length = 0;
+  std::uint32_t flags = 0;
+  const bool info = platform.GetVolumeInformationW(u"E:\\", &length, &flags, name);
+  EXPECT_EQ(info, c.volumeInfoError == 0) << c.what;
+  if (info) {
+    EXPECT_EQ(std::u16string(name.data()), u"NTFS") << c.what;
+  } else {
+    EXPECT_EQ(platform.GetLastError(), c.volumeInfoError) << c.what;
+  }
+  const scanner::Handle handle = platform.CreateFileW(DevicePath(u'e'), 0xC0000000U, 3, 3, 1);
+  if (c.openError == 0) {
+    EXPECT_NE(handle, scanner::kInvalidHandleValue) << c.what;
+    EXPECT_TRUE(platform.CloseHandle(handle));
+    EXPECT_FALSE(platform.CloseHandle(handle));
+    EXPECT_EQ(platform.GetLastError(), win::ERROR_INVALID_HANDLE);
+  } else {
+    EXPECT_EQ(handle, scanner::kInvalidHandleValue) << c.what;
+    EXPECT_EQ(platform.GetLastError(), c.openError) << c.what;
+  }
+  if (c.map && c.file != 1) {
+    ASSERT_TRUE(platform.LastFailure().has_value()) << c.what;
+    EXPECT_EQ(platform.LastFailure()->path, path);
+    EXPECT_FALSE(platform.LastFailure()->cause.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpeningVolumes,
+                         ::testing::Values(OpenCase{"an NTFS image", true, 1, 0, 0},
+                                           OpenCase{"no drive with that letter", false, 0, win::ERROR_PATH_NOT_FOUND,
+                                                    win::ERROR_FILE_NOT_FOUND},
+                                           OpenCase{"the image is missing", true, 0, kMissingFolder, kMissingFolder},
+                                           OpenCase{"not NTFS", true, 2, win::ERROR_UNRECOGNIZED_VOLUME, 0},
+                                           OpenCase{"a folder", true, 3, win::ERROR_ACCESS_DENIED,
+                                                    win::ERROR_ACCESS_DENIED}));
+
+TEST(ImageVolumePlatform, CorruptMftRefusesTheJournalRequestsWithTheSystemText) {
+  Bytes image = SmallVolume();
+  WriteLE<std::uint32_t>(image, VolumeBuilder::kMftCluster * VolumeBuilder::kCluster, 0x12345678);
+  const TempFile file(image);
+  ImageVolumePlatform platform;
+  platform.MapDrive(u'D', file.Path());
+  std::vector<std::u16string> shown;
+  platform.SetMessageHandler([&](std::u16string_view text) { shown.emplace_back(text); });
+  scanner::EntryList list;
+  EXPECT_FALSE(scanner::GetNtfsFileList(platform, u'D', list));
+  EXPECT_EQ(list.Count(), 0U);
+  ASSERT_EQ(shown.size(), 1U);
+  EXPECT_EQ(shown[0], u"The disk structure is corrupted and unreadable");
+  ASSERT_TRUE(platform.LastFailure());
+  EXPECT_NE(platform.LastFailure()->cause.find("master file table"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lorvane::platform::image
