@@ -1,10 +1,24 @@
 #include "app/ntfsSeek.h"
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/WindowTexts.h"
+#include "base/Utf.h"
+#include "platform/win32/FileIo.h"
+#include "scanner/EntryList.h"
+#include "scanner/uSearchNTFS.h"
+
 namespace lorvane::app {
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1() : Form(L"TForm1", L"TFORM1") {
+TForm1::TForm1() : TForm1(SystemWindowServices()) {}
+
+TForm1::TForm1(WindowServices services) : Form(L"TForm1", L"TFORM1"), services_(std::move(services)) {
   BindControl("Search", Search);
   BindControl("ListView1", ListView1);
   BindControl("Memo1", Memo1);
@@ -34,28 +48,110 @@ TForm1::TForm1() : Form(L"TForm1", L"TFORM1") {
   RegisterHandler("ListView1DblClick", [this](Control& sender) { ListView1DblClick(sender); });
 }
 
+namespace {
+
+// Whatever way a scan ends, the Scan button works again, and a listing file
+// the run created is not left beside the program.
+class ScanRun {
+ public:
+  explicit ScanRun(forms::Button& search) : search_(search) { search_.SetEnabled(false); }
+  ScanRun(const ScanRun&) = delete;
+  ScanRun& operator=(const ScanRun&) = delete;
+  ~ScanRun() {
+    if (!listingFile_.empty()) {
+      win32::DeleteFileAt(listingFile_);
+    }
+    search_.SetEnabled(true);
+  }
+  void Created(std::u16string path) { listingFile_ = std::move(path); }
+  void Deleted() {
+    win32::DeleteFileAt(listingFile_);
+    listingFile_.clear();
+  }
+
+ private:
+  forms::Button& search_;
+  std::u16string listingFile_;
+};
+
+}  // namespace
+
 void TForm1::SearchClick(Control&) {
-  // The Scan command comes with the scan issue; until then the button does nothing.
+  const std::u16string driveText = Edit1->Text();
+  if (driveText.empty()) {
+    return;
+  }
+  const char16_t letter = driveText.front();
+  auto list = std::make_unique<scanner::EntryList>();
+  ScanRun run(*Search);
+
+  scanner::GetNtfsFileList(*services_.volumes, letter, *list);
+
+  const std::u16string listingFile = ListingFilePath(services_.executablePath(), letter);
+  {
+    win32::FileWriter writer(listingFile);
+    run.Created(listingFile);
+    list->WriteListing(writer);
+    writer.Close();
+  }
+  list.reset();
+
+  Memo1->Clear();
+  Memo1->SetText(DecodeUtf8File(win32::ReadWholeFile(listingFile)));
+  Label3->SetText(CountLabelText(letter, Memo1->LineCount()));
+  run.Deleted();
 }
 
 void TForm1::FormCreate(Control&) {
-  // The drive list is filled by the drive-selection issue; until then it stays empty.
+  const std::vector<std::u16string> drives = services_.logicalDrives();
+  ListView1->Clear();
+  for (const std::u16string& drive : drives) {
+    ListView1->Add(drive);
+  }
 }
 
 void TForm1::ListView1Click(Control&) {
-  // Choosing a drive comes with the drive-selection issue; until then a click does nothing.
+  const std::optional<std::size_t> selected = ListView1->Selected();
+  if (ListView1->SelectedCount() == 0 || !selected) {
+    return;
+  }
+  std::u16string drive = ListView1->Caption(*selected).substr(0, 1);
+  drive.append(u":\\");
+  Edit1->SetText(drive);
+  Memo1->Clear();
+  Label3->SetText(kCountResetText);
+  Label2->SetText(u"");
 }
 
 void TForm1::Button1Click(Control&) {
-  // The Locate command comes with its own issue; until then the button does nothing.
+  Memo1->SetWordWrap(false);
+  if (Memo1->LineCount() == 0) {
+    return;
+  }
+  const std::u16string searchText = Edit2->Text();
+  const std::size_t position = FindFirst(Memo1->Text(), searchText);
+  if (position == 0) {
+    services_.showMessage(kNotFoundText);
+    Edit2->SetText(u"");
+    Edit2->SetFocus();
+    return;
+  }
+  const std::size_t line = Memo1->LineFromChar(position - 1);
+  Memo1->Select(position - 1, searchText.size());
+  Memo1->SetFocus();
+  Label2->SetText(LocatedLineText(searchText, line + 1));
 }
 
 // Shows or hides the thank-you panel; docking puts it directly above
 // Splitter2 and gives the text pane's height to it and back.
 void TForm1::Button2Click(Control&) { Panel6->SetVisible(!Panel6->Visible()); }
 
-void TForm1::ListView1DblClick(Control&) {
-  // Choosing and scanning a drive comes with the drive-selection issue; until then a double-click does nothing.
+void TForm1::ListView1DblClick(Control& Sender) {
+  if (ListView1->SelectedCount() == 0) {
+    return;
+  }
+  ListView1Click(Sender);
+  SearchClick(Sender);
 }
 
 }  // namespace lorvane::app

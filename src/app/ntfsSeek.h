@@ -1,6 +1,7 @@
 #pragma once
 // The main window: its controls, built from the layout description TFORM1,
 // and its event handlers.
+#include "app/WindowServices.h"
 #include "forms/Button.h"
 #include "forms/Edit.h"
 #include "forms/Form.h"
@@ -17,7 +18,10 @@ using forms::Control;
 
 class TForm1 : public forms::Form {
  public:
+  // The program's window, on the system's own services.
   TForm1();
+  // The same window on other services (the tests' NTFS images).
+  explicit TForm1(WindowServices services);
 
   forms::Button* Search = nullptr;
   forms::ListView* ListView1 = nullptr;
@@ -46,6 +50,9 @@ class TForm1 : public forms::Form {
   void Button1Click(Control& Sender);
   void Button2Click(Control& Sender);
   void ListView1DblClick(Control& Sender);
+
+ private:
+  WindowServices services_;
 };
 
 // The one main window, from its creation to the end of the process.

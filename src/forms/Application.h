@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,9 @@ class Application {
   // Constructs a form, stores it in reference (already while it is being
   // built, so its creation handler can use it), builds it from its layout and
   // makes the first form created the main form. The application owns it.
-  template <class T>
-  void CreateForm(T*& reference) {
-    auto form = std::make_unique<T>();
+  template <class T, class... Args>
+  void CreateForm(T*& reference, Args&&... args) {
+    auto form = std::make_unique<T>(std::forward<Args>(args)...);
     reference = form.get();
     try {
       AdoptForm(std::move(form));
