@@ -71,6 +71,8 @@ class MftEnumerator {
   EnumerationOptions options_;
   MftRecordStream stream_;
   SkipCounters skipped_;
+  std::uint64_t first_;  // the first record the walk examines
+  bool unreachableCounted_ = false;
   std::vector<std::uint64_t> extendFolders_{kExtendRecord};
   // Scratch reused from record to record: an attribute list, its runs, an
   // extension record.
