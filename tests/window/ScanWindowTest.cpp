@@ -77,6 +77,9 @@ class ScanWindowTest : public ::testing::Test {
     images->MapDrive(u'E', folder / "sample.img");
     images->MapDrive(u'F', folder / "fat.img");
     images->MapDrive(u'G', folder / "sample.img");
+    images->MapDrive(u'H', folder / "no-boot.img");
+    images->MapDrive(u'I', folder / "cut-before-mft.img");
+    images->MapDrive(u'J', folder / "bad-records.img");
     images->SetMessageHandler([this](std::u16string_view text) { messages_.emplace_back(text); });
     WindowServices services;
     services.volumes = refuseOpens ? std::shared_ptr<scanner::VolumePlatform>(std::make_shared<RefusingOpen>(images))
@@ -338,6 +341,43 @@ TEST_F(ScanWindowTest, ASecondScanReplacesThePaneAndKeepsTheLocatedLine) {
   Press(*form_->Search);
   EXPECT_EQ(form_->Label2->Text(), located);
   EXPECT_EQ(form_->Memo1->Text(), ExpectedPane(u'E', VolumeFolder() / "sample.img"));
+}
+
+TEST_F(ScanWindowTest, DamagedVolumesListWhatCanBeReadAndTheWindowGoesOn) {
+  struct Case {
+    char16_t letter;
+    const char* image;
+    bool someLines;
+    bool message;
+  };
+  const Case cases[] = {
+      {u'H', "no-boot.img", false, false},        // not recognised: as for a FAT drive
+      {u'I', "cut-before-mft.img", false, true},  // the journal's position cannot be read: the system's text
+      {u'J', "bad-records.img", true, false},     // damaged records skipped, the rest listed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    messages_.clear();
+    form_->Edit1->SetText(std::u16string(1, c.letter) + u":\\");
+    Press(*form_->Search);
+    const std::u16string expected = ExpectedPane(c.letter, VolumeFolder() / c.image);
+    EXPECT_EQ(form_->Memo1->Text(), expected);
+    EXPECT_EQ(!expected.empty(), c.someLines);
+    EXPECT_EQ(form_->Label3->Text(), CountLabelText(c.letter, form_->Memo1->LineCount()));
+    EXPECT_EQ(messages_.size(), c.message ? 1U : 0U);
+    if (c.message && !messages_.empty()) {
+      EXPECT_FALSE(messages_[0].empty());
+    }
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_TRUE(form_->Search->Enabled());
+    EXPECT_FALSE(fs::exists(ListingFileBesideProgram(c.letter)));
+  }
+  // Fewer lines than the undamaged volume, and the window still scans.
+  const std::size_t damagedLines = form_->Memo1->LineCount();
+  Press(*form_->Search);
+  form_->Edit1->SetText(u"D:\\");
+  Press(*form_->Search);
+  EXPECT_GT(form_->Memo1->LineCount(), damagedLines);
 }
 
 }  // namespace
