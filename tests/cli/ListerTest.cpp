@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "base/LittleEndian.h"
 #include "base/Utf.h"
@@ -45,9 +47,13 @@ Outcome Lister(const std::vector<std::string>& args) {
   return run;
 }
 
+// Through a string stream: GCC 12 at -O3 sees a null dereference inside
+// istreambuf_iterator that cannot happen, and warnings are errors.
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
 }
 
 // The listing the scanner itself makes of a volume.
