@@ -123,6 +123,42 @@ TEST(Lister, SeekPrintsTheLineNumberAndPath) {
   EXPECT_NE(missing.err.find("not found"), std::string::npos);
 }
 
+// The phase names of --timings lines, in order; every line must have the
+// benchmark's form "phase NAME SECONDS".
+std::vector<std::string> PhaseNames(const std::string& err) {
+  std::vector<std::string> names;
+  std::istringstream lines(err);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string word;
+    std::string name;
+    std::string seconds;
+    words >> word >> name >> seconds;
+    EXPECT_EQ(word, "phase") << line;
+    EXPECT_FALSE(seconds.empty()) << line;
+    EXPECT_EQ(seconds.find_first_not_of("0123456789."), std::string::npos) << line;
+    EXPECT_EQ(line, word + " " + name + " " + seconds) << "one space between words";
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST(Lister, TimingsNameEachPhaseWithoutChangingTheListing) {
+  const std::string volume = testing::TestVolume("basic").string();
+  const testing::TempFile listing;
+  const Outcome run = Lister({"--timings", "--listing-file", listing.Path().string(), volume});
+  EXPECT_EQ(run.status, kExitOk);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(PhaseNames(run.err), (std::vector<std::string>{"enumeration", "sort", "paths", "release", "writing"}));
+  EXPECT_EQ(ReadFile(listing.Path()), "\xEF\xBB\xBF" + Joined(ScannerListing(volume, u'D'), "\r\n"));
+  const Outcome toOut = Lister({"--timings", volume});
+  EXPECT_EQ(toOut.out, Joined(ScannerListing(volume, u'D'), "\n"));
+  EXPECT_EQ(PhaseNames(toOut.err).back(), "writing");
+  const Outcome seek = Lister({"--timings", "--seek", "leaf.txt", volume});
+  EXPECT_EQ(PhaseNames(seek.err).back(), "release") << "a seek writes no listing";
+}
+
 struct FailureCase {
   const char* what;
   std::vector<std::string> args;
