@@ -83,7 +83,8 @@ class Records {
     for (std::size_t i = 0; i < scratch_.size(); ++i) {
       scratch_[i] = static_cast<char16_t>(LoadLE<std::uint16_t>(name.data() + 2 * i));
     }
-    return records_.emplace_back(TUsnFileEntry{names_.View(names_.Add(scratch_)), fileRef, parentRef});
+    return records_.emplace_back(
+        TUsnFileEntry{BareName::Borrowed(names_.View(names_.Add(scratch_))), fileRef, parentRef});
   }
 
   void Release() noexcept {
