@@ -5,3 +5,8 @@ if(LORVANE_SANITIZE AND NOT WIN32)
   target_compile_options(lorvane_sanitizers INTERFACE ${_san})
   target_link_options(lorvane_sanitizers INTERFACE ${_san})
 endif()
+# A libFuzzer build instruments the code under test too, so the fuzzers are
+# guided by coverage of the scanner and the reader, not of themselves alone.
+if(LORVANE_FUZZ AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(lorvane_sanitizers INTERFACE -fsanitize=fuzzer-no-link)
+endif()

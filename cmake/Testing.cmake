@@ -16,12 +16,12 @@ else()
 endif()
 include(GoogleTest)
 
-# lorvane_add_test(NAME SOURCES... LIBS ...): one test program, discovered by
+# lorvane_add_test(NAME SOURCES... LIBS ... [PROPERTIES ...]): one test program, discovered by
 # ctest at test time so that cross builds need no emulator while building.
 function(lorvane_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main lorvane_warnings lorvane_sanitizers)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600)
+    PROPERTIES TIMEOUT 600 ${T_PROPERTIES})
 endfunction()

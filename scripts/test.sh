@@ -12,6 +12,11 @@ cmake --preset linux-asan >/dev/null
 cmake --build --preset linux-asan
 ctest --preset linux-asan
 
+echo "== Fuzz targets under libFuzzer (corpus replay, then a minute each) ==" >&2
+cmake --preset linux-fuzz >/dev/null
+cmake --build --preset linux-fuzz
+ctest --preset linux-fuzz
+
 echo "== Windows 64-bit under Wine ==" >&2
 cmake --preset mingw-x86_64 >/dev/null
 cmake --build --preset mingw-x86_64

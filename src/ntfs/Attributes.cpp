@@ -100,7 +100,10 @@ std::optional<StandardInformation> ParseStandardInformation(std::span<const std:
   si.flags = LoadLE<std::uint32_t>(value.data() + kFlags);
   if (value.size() >= kLongForm) {
     si.securityId = LoadLE<std::uint32_t>(value.data() + kSecurityId);
-    si.usn = LoadLE<std::int64_t>(value.data() + kUsn);
+    // Change numbers never go below zero; a damaged one reads as none, as on
+    // a volume without a journal, rather than hiding the file from every
+    // enumeration that starts at 0.
+    si.usn = std::max<std::int64_t>(0, LoadLE<std::int64_t>(value.data() + kUsn));
   }
   return si;
 }

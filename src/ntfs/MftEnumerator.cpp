@@ -63,6 +63,7 @@ MftEnumerator::MftEnumerator(const Volume& volume, EnumerationOptions options, s
     : volume_(volume),
       options_(options),
       stream_(volume, std::max(startIndex, kFirstUserRecord), options.chunkBytes),
+      first_(std::max(startIndex, kFirstUserRecord)),
       record_(volume.geometry().bytesPerRecord),
       extension_(volume.geometry().bytesPerRecord) {}
 
@@ -82,6 +83,15 @@ bool MftEnumerator::Next(FileEntry& entry) {
         break;
       case Outcome::kPass:
         break;
+    }
+  }
+  // Records past the end of the source cannot be read: counted at once, not
+  // tried one by one, however many a damaged table claims.
+  if (!unreachableCounted_) {
+    unreachableCounted_ = true;
+    const std::uint64_t reachable = std::max(volume_.ReachableRecords(), first_);
+    if (volume_.RecordCount() > reachable) {
+      skipped_.Add(SkipReason::kReadFailed, volume_.RecordCount() - reachable);
     }
   }
   return false;
@@ -167,19 +177,22 @@ MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<cons
   entry.usn = si ? si->usn : 0;
   entry.standardFlags = si ? si->flags : 0;
   entry.securityId = si ? si->securityId : 0;
-  if (list) {
-    // [U] With a list, its order decides which link is the name, wherever the
-    // attributes live.
-    const Outcome outcome = NameFromList(index, *header, record, *list, entry, reason);
-    if (outcome != Outcome::kEntry) {
-      return outcome;
+  // [U] With a list, its order decides which link is the name, wherever the
+  // attributes live.
+  const Outcome fromList = list ? NameFromList(index, *header, record, *list, entry, reason) : Outcome::kPass;
+  if (fromList == Outcome::kSkip) {
+    return fromList;
+  }
+  if (fromList == Outcome::kPass) {
+    // No list, or a damaged one that names none of the long names the record
+    // itself holds: the record's own name still lists the file, which would
+    // otherwise vanish without being counted.
+    if (!chosen) {
+      return Outcome::kPass;
     }
-  } else if (chosen) {
     entry.parentReference = chosen->parentReference;
     entry.nameSpace = chosen->nameSpace;
     AssignName(chosen->name, entry.name);
-  } else {
-    return Outcome::kPass;
   }
   if (!options_.includeExtendChildren && InsideExtend(index, header->flags, entry.parentReference)) {
     return Outcome::kPass;

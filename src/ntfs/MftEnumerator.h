@@ -76,6 +76,8 @@ class MftEnumerator {
   MftRecordStream stream_;
   SkipCounters skipped_;
   std::int64_t highestUsn_ = 0;
+  std::uint64_t first_;  // the first record the walk examines
+  bool unreachableCounted_ = false;
   std::vector<std::uint64_t> extendFolders_{kExtendRecord};
   // Scratch reused from record to record: the record with its fix-ups
   // applied, an attribute list, its runs, an extension record.

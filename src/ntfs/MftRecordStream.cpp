@@ -7,12 +7,15 @@ namespace lorvane::ntfs {
 MftRecordStream::MftRecordStream(const Volume& volume, std::uint64_t startIndex, std::size_t chunkBytes)
     : volume_(volume),
       recordBytes_(volume.geometry().bytesPerRecord),
-      chunkRecords_(std::max<std::size_t>(1, chunkBytes / volume.geometry().bytesPerRecord)),
-      next_(std::min(startIndex, volume.RecordCount())) {}
+      // No larger than the table: a small volume needs no chunk of the
+      // default size.
+      chunkRecords_(static_cast<std::size_t>(std::max<std::uint64_t>(
+          1, std::min<std::uint64_t>(chunkBytes / volume.geometry().bytesPerRecord, volume.ReachableRecords())))),
+      next_(std::min(startIndex, volume.ReachableRecords())) {}
 
 void MftRecordStream::Fill() {
   chunkFirst_ = next_;
-  chunkCount_ = static_cast<std::size_t>(std::min<std::uint64_t>(chunkRecords_, volume_.RecordCount() - next_));
+  chunkCount_ = static_cast<std::size_t>(std::min<std::uint64_t>(chunkRecords_, volume_.ReachableRecords() - next_));
   view_ = volume_.ViewMft(chunkFirst_ * recordBytes_, chunkCount_ * recordBytes_);
   // A view ends where $MFT's run ends, which need not be on a record's edge.
   const std::size_t lent = view_.bytes().size() / recordBytes_;
@@ -42,7 +45,7 @@ void MftRecordStream::Fill() {
 }
 
 bool MftRecordStream::Next(Record& out) {
-  if (next_ >= volume_.RecordCount()) {
+  if (next_ >= volume_.ReachableRecords()) {
     return false;
   }
   if (chunkCount_ == 0 || next_ < chunkFirst_ || next_ >= chunkFirst_ + chunkCount_) {

@@ -31,7 +31,7 @@ std::string_view Describe(SkipReason reason);
 
 class SkipCounters {
  public:
-  void Add(SkipReason reason) noexcept { ++counts_[static_cast<std::size_t>(reason)]; }
+  void Add(SkipReason reason, std::uint64_t count = 1) noexcept { counts_[static_cast<std::size_t>(reason)] += count; }
   [[nodiscard]] std::uint64_t Count(SkipReason reason) const noexcept {
     return counts_[static_cast<std::size_t>(reason)];
   }

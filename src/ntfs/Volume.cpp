@@ -347,6 +347,46 @@ class MftBootstrap {
   std::vector<Segment> segments_;
 };
 
+namespace {
+
+// The first offset the source cannot read, found with single-byte reads; the
+// claimed size when the source reaches that far. A failing read that is not
+// past the end (a bad sector) does not end the source.
+std::uint64_t SourceEnd(ByteSource& source, std::uint64_t claimed) {
+  std::array<std::byte, 1> probe{};
+  const auto pastEnd = [&](std::uint64_t offset) {
+    return source.ReadAt(offset, probe).kind == ReadStatus::Kind::kPastEnd;
+  };
+  if (claimed == 0 || !pastEnd(claimed - 1)) {
+    return claimed;
+  }
+  std::uint64_t readable = 0;  // the boot sector was read
+  std::uint64_t past = claimed - 1;
+  while (past - readable > 1) {
+    const std::uint64_t middle = readable + (past - readable) / 2;
+    (pastEnd(middle) ? past : readable) = middle;
+  }
+  return past;
+}
+
+// The records up to the last one whose bytes start before the source's end;
+// all later ones lie past it, in whichever extent they are.
+std::uint64_t Reachable(const std::vector<Extent>& extents, const Geometry& g, std::uint64_t recordCount,
+                        std::uint64_t sourceEnd) {
+  std::uint64_t reach = 0;  // bytes of $MFT's data, from its start
+  for (const Extent& e : extents) {
+    const std::uint64_t start = e.lcn * g.bytesPerCluster;
+    if (e.sparse || start < sourceEnd) {
+      const std::uint64_t bytes =
+          e.sparse ? e.length * g.bytesPerCluster : std::min(e.length * g.bytesPerCluster, sourceEnd - start);
+      reach = std::max(reach, e.vcn * g.bytesPerCluster + bytes);
+    }
+  }
+  return std::min(recordCount, reach / g.bytesPerRecord + (reach % g.bytesPerRecord != 0 ? 1 : 0));
+}
+
+}  // namespace
+
 Result<Volume, VolumeError> Volume::Open(ByteSource& source) {
   std::array<std::byte, kBootSectorBytes> boot{};
   const ReadStatus status = source.ReadAt(0, boot);
@@ -368,6 +408,10 @@ Result<Volume, VolumeError> Volume::Open(ByteSource& source) {
   if (auto failed = bootstrap.Run()) {
     return Fail(*failed);
   }
+  const Geometry& g = volume.geometry_;
+  const std::uint64_t claimed =
+      g.totalClusters > UINT64_MAX / g.bytesPerCluster ? UINT64_MAX : g.totalClusters * g.bytesPerCluster;
+  volume.reachableRecords_ = Reachable(volume.extents_, g, volume.recordCount_, SourceEnd(source, claimed));
   return volume;
 }
 

@@ -45,6 +45,10 @@ class Volume {
   [[nodiscard]] ByteSource& source() const noexcept { return *source_; }
   // Records that hold data: those below both $MFT's data and initialized size.
   [[nodiscard]] std::uint64_t RecordCount() const noexcept { return recordCount_; }
+  // Records below this may be read; those from here to RecordCount() lie
+  // wholly past the end of the source (an image cut short, or a table that
+  // claims more than the source holds) and are never tried one by one.
+  [[nodiscard]] std::uint64_t ReachableRecords() const noexcept { return reachableRecords_; }
   [[nodiscard]] const std::vector<Extent>& MftExtents() const noexcept { return extents_; }
 
   // Reads bytes of $MFT's data from offset on; sparse runs read as zero.
@@ -66,6 +70,7 @@ class Volume {
   Geometry geometry_;
   std::vector<Extent> extents_;
   std::uint64_t recordCount_ = 0;
+  std::uint64_t reachableRecords_ = 0;
 
   friend class MftBootstrap;
 };

@@ -102,7 +102,7 @@ bool ImageVolumePlatform::GetVolumeInformationW(const std::u16string& rootPath, 
     return Refuse(win::ERROR_PATH_NOT_FOUND);
   }
   ntfs::OsError openError;
-  const auto source = ntfs::OpenFileByteSource(*image, openError);
+  const auto source = openSource_(*image, openError);
   if (!source) {
     return Refuse(WindowsErrorFor(openError.kind), *image, openError.text);
   }
@@ -148,7 +148,7 @@ scanner::Handle ImageVolumePlatform::CreateFileW(const std::u16string& fileName,
     return scanner::kInvalidHandleValue;
   }
   ntfs::OsError openError;
-  auto source = ntfs::OpenFileByteSource(*image, openError);
+  auto source = openSource_(*image, openError);
   if (!source) {
     Refuse(WindowsErrorFor(openError.kind), *image, openError.text);
     return scanner::kInvalidHandleValue;

@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "ntfs/FileByteSource.h"
 #include "ntfs/MftEnumerator.h"
 #include "ntfs/Volume.h"
 #include "scanner/VolumePlatform.h"
@@ -53,6 +54,10 @@ class ImageVolumePlatform final : public scanner::VolumePlatform {
     onProgress_ = std::move(handler);
   }
   void SetEnumerationOptions(const ntfs::EnumerationOptions& options) { options_ = options; }
+  // How a mapped image is opened: from the file system unless replaced, as
+  // the fuzz target does to feed volumes from memory down the same path.
+  using SourceOpener = std::function<std::unique_ptr<ntfs::ByteSource>(const std::filesystem::path&, ntfs::OsError&)>;
+  void SetSourceOpener(SourceOpener opener) { openSource_ = std::move(opener); }
 
   [[nodiscard]] const std::optional<Failure>& LastFailure() const noexcept { return lastFailure_; }
   // The records passed over as corrupt by the last enumeration that ran.
@@ -91,6 +96,7 @@ class ImageVolumePlatform final : public scanner::VolumePlatform {
   ntfs::EnumerationOptions options_;
   std::function<void(std::u16string_view)> onMessage_;
   std::function<void(std::uint64_t, std::uint64_t)> onProgress_;
+  SourceOpener openSource_ = ntfs::OpenFileByteSource;
 };
 
 }  // namespace lorvane::platform::image

@@ -1,0 +1,37 @@
+#pragma once
+// Rectangles and docking edges of the layout, free of any window handle so the
+// arithmetic can be tested and reasoned about on its own.
+namespace lorvane::forms {
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+
+  constexpr int Right() const { return left + width; }
+  constexpr int Bottom() const { return top + height; }
+  friend constexpr bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A rectangle at the design resolution: splitter drags at other resolutions
+// leave fractions that must survive a round trip.
+struct DesignRect {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+};
+
+// The edge a control is docked to; Fill takes what the docked siblings leave.
+enum class Align { None, Left, Right, Top, Bottom, Fill };
+
+// Design sizes are kept at this resolution and scaled where they are used.
+inline constexpr int kDesignDpi = 96;
+
+// value × dpi / 96, rounded to the nearest pixel (halves away from zero).
+int ScaleToDpi(double value96, int dpi);
+// The inverse, for sizes the user sets in device pixels (a splitter drag).
+double UnscaleFromDpi(int devicePixels, int dpi);
+
+}  // namespace lorvane::forms

@@ -1,0 +1,44 @@
+#include "forms/Image.h"
+
+#include "base/Utf.h"
+#include "forms/LayoutDescription.h"
+#include "forms/Resources.h"
+
+namespace lorvane::forms {
+
+void Image::LoadProperties(const LayoutNode& node, Form&) {
+  if (const auto name = node.Identifier("Picture")) {
+    const std::u16string wide = FromUtf8(*name);
+    picture_ = PngPicture(FindDataResource(Wide(wide)));
+  }
+}
+
+HWND Image::CreateWindowFor(HWND parentWindow) {
+  const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (visible_ ? WS_VISIBLE : 0U);
+  return CreateOwnWindow(L"TImage", style, 0, parentWindow, nullptr, CS_HREDRAW | CS_VREDRAW);
+}
+
+LRESULT Image::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(Handle(), &ps);
+      RECT r{};
+      GetClientRect(Handle(), &r);
+      HBRUSH brush = CreateSolidBrush(BackgroundColor().ToColorRef());
+      FillRect(dc, &r, brush);
+      DeleteObject(brush);
+      picture_.Draw(dc, r);
+      EndPaint(Handle(), &ps);
+      return 0;
+    }
+    case WM_NCHITTEST:
+      return HTTRANSPARENT;
+    default:
+      return Control::HandleMessage(message, wParam, lParam);
+  }
+}
+
+}  // namespace lorvane::forms
