@@ -5,6 +5,7 @@
 #include "base/Utf.h"
 #include "cli/Options.h"
 #include "cli/OutputSink.h"
+#include "cli/PhaseTimer.h"
 #include "cli/Progress.h"
 #include "cli/Seek.h"
 #include "platform/image/ImageVolumePlatform.h"
@@ -73,20 +74,25 @@ int List(const Options& options, const Streams& streams) {
   Progress progress(streams.err, streams.progress);
   platform.SetProgressHandler([&](std::uint64_t done, std::uint64_t total) { progress.Update(done, total); });
 
+  PhaseTimer timer(options.timings ? streams.err : nullptr, [&] { progress.Done(); });
   scanner::EntryList list;
-  const bool listed = scanner::GetNtfsFileList(platform, options.letter, list);
+  const bool listed = scanner::GetNtfsFileList(platform, options.letter, list, &timer);
   progress.Done();
   if (!listed) {
     Say(streams.err, options.volume + ": " + CauseOf(platform, shown));
     return kExitFailure;
   }
   ReportSkipped(streams.err, options.volume, platform.Skipped());
+  // What the scan did after its last phase: releasing its records.
+  timer.Finished("release");
 
   StreamSink out(streams.out, "standard output");
   if (options.listingFile) {
+    timer.Restart();
     OutputFile file(*options.listingFile);
     list.WriteListing(file.Sink());
     file.Close();
+    timer.Finished("writing");
   }
   int status = kExitOk;
   const char terminator = options.nulTerminated ? '\0' : '\n';
@@ -103,7 +109,10 @@ int List(const Options& options, const Streams& streams) {
       status = kExitFailure;
     }
   } else if (!options.listingFile) {
+    timer.Restart();
     WritePaths(list, terminator, out);
+    out.Flush();
+    timer.Finished("writing");
   }
   out.Flush();
   return status;

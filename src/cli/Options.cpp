@@ -50,6 +50,8 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
       options.help = true;
     } else if (name == "--version" && !inlineValue) {
       options.version = true;
+    } else if (name == "--timings" && !inlineValue) {
+      options.timings = true;
     } else if (name == "-0" && !inlineValue) {
       options.nulTerminated = true;
     } else if (name == "--letter") {
@@ -105,6 +107,8 @@ std::string HelpText() {
          "  --seek TEXT          print the line number and the path of the first line\n"
          "                       holding TEXT (case-sensitive; the listing's lines joined\n"
          "                       by CR LF), instead of the listing\n"
+         "  --timings            print how long each phase took to standard error, one\n"
+         "                       'phase NAME SECONDS' line each\n"
          "  -h, --help           show this help and exit\n"
          "  --version            show the version and exit\n"
          "\n"

@@ -15,6 +15,7 @@ struct Options {
   bool nulTerminated = false;              // -0
   std::optional<std::string> listingFile;  // --listing-file PATH
   std::optional<std::u16string> seek;      // --seek TEXT
+  bool timings = false;                    // --timings
 };
 
 struct UsageError {

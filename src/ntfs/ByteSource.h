@@ -4,7 +4,9 @@
 // at an offset; it never writes.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace lorvane::ntfs {
@@ -20,6 +22,22 @@ struct ReadStatus {
   static ReadStatus Error(int native) { return {Kind::kError, native}; }
 };
 
+// Bytes a source lends without copying them. They stay valid as long as
+// this view, or a copy of it, lives, whatever is asked of the source meanwhile.
+class ByteView {
+ public:
+  ByteView() = default;
+  ByteView(std::span<const std::byte> bytes, std::shared_ptr<const void> owner)
+      : bytes_(bytes), owner_(std::move(owner)) {}
+
+  [[nodiscard]] std::span<const std::byte> bytes() const noexcept { return bytes_; }
+  [[nodiscard]] bool empty() const noexcept { return bytes_.empty(); }
+
+ private:
+  std::span<const std::byte> bytes_;
+  std::shared_ptr<const void> owner_;  // keeps a mapping alive; null for memory
+};
+
 class ByteSource {
  public:
   ByteSource() = default;
@@ -31,16 +49,26 @@ class ByteSource {
   // that reaches past the end of the source is kPastEnd, even when part of
   // it could be read.
   virtual ReadStatus ReadAt(std::uint64_t offset, std::span<std::byte> out) = 0;
+
+  // The size bytes from offset on where the source already holds them (in
+  // memory, or in the page cache through a mapping of the file), or an empty
+  // view when it cannot lend that range (past the end, a device, no mapping):
+  // the caller then reads it with ReadAt. Saves the copy that reading makes.
+  virtual ByteView View(std::uint64_t offset, std::size_t size);
 };
 
-// A source over bytes the caller keeps alive.
+// A source over bytes the caller keeps alive. It lends views of them unless
+// told not to (so that tests can take the path of sources that only read).
 class MemoryByteSource final : public ByteSource {
  public:
-  explicit MemoryByteSource(std::span<const std::byte> bytes) : bytes_(bytes) {}
+  explicit MemoryByteSource(std::span<const std::byte> bytes, bool lendViews = true)
+      : bytes_(bytes), lendViews_(lendViews) {}
   ReadStatus ReadAt(std::uint64_t offset, std::span<std::byte> out) override;
+  ByteView View(std::uint64_t offset, std::size_t size) override;
 
  private:
   std::span<const std::byte> bytes_;
+  bool lendViews_;
 };
 
 }  // namespace lorvane::ntfs

@@ -1,5 +1,7 @@
 #include "ntfs/FileRecord.h"
 
+#include <algorithm>
+
 #include "base/LittleEndian.h"
 
 namespace lorvane::ntfs {
@@ -37,9 +39,13 @@ std::optional<SkipReason> CheckSignature(std::span<const std::byte> record) {
   return SkipReason::kBadSignature;
 }
 
-std::optional<SkipReason> ApplyFixups(std::span<std::byte> record) {
+namespace {
+
+// Where a record's update sequence array lies, after checking that it does
+// and that every block's last two bytes hold its first entry.
+Result<std::size_t, SkipReason> CheckFixups(std::span<const std::byte> record) {
   if (record.size() < kFixupStride || record.size() % kFixupStride != 0) {
-    return SkipReason::kBadFixupArray;
+    return Fail(SkipReason::kBadFixupArray);
   }
   const auto offset = ReadLE<std::uint16_t>(record, kUsaOffset);
   const auto count = ReadLE<std::uint16_t>(record, kUsaCount);
@@ -48,18 +54,35 @@ std::optional<SkipReason> ApplyFixups(std::span<std::byte> record) {
   // block would overwrite the array itself.
   if (!offset || !count || *count != blocks + 1 || *offset < kUsaCount + 2 ||
       std::size_t{*offset} + 2U * *count > kFixupStride - 2) {
-    return SkipReason::kBadFixupArray;
+    return Fail(SkipReason::kBadFixupArray);
   }
-  const std::byte* usa = record.data() + *offset;
-  const auto expected = LoadLE<std::uint16_t>(usa);
+  const auto expected = LoadLE<std::uint16_t>(record.data() + *offset);
   for (std::size_t block = 0; block < blocks; ++block) {
-    std::byte* tail = record.data() + (block + 1) * kFixupStride - 2;
-    if (LoadLE<std::uint16_t>(tail) != expected) {
-      return SkipReason::kFixupMismatch;
+    if (LoadLE<std::uint16_t>(record.data() + (block + 1) * kFixupStride - 2) != expected) {
+      return Fail(SkipReason::kFixupMismatch);
     }
-    tail[0] = usa[2 * (block + 1)];
-    tail[1] = usa[2 * (block + 1) + 1];
   }
+  return std::size_t{*offset};
+}
+
+// Puts the saved bytes back at every block end below `end`; the array at usa
+// has passed CheckFixups.
+void RestoreTails(std::span<std::byte> record, std::size_t usa, std::size_t end) {
+  for (std::size_t block = 0; block * kFixupStride < end && block < record.size() / kFixupStride; ++block) {
+    std::byte* tail = record.data() + (block + 1) * kFixupStride - 2;
+    tail[0] = record[usa + 2 * (block + 1)];
+    tail[1] = record[usa + 2 * (block + 1) + 1];
+  }
+}
+
+}  // namespace
+
+std::optional<SkipReason> ApplyFixups(std::span<std::byte> record) {
+  const auto usa = CheckFixups(record);
+  if (!usa) {
+    return usa.error();
+  }
+  RestoreTails(record, *usa, record.size());
   return std::nullopt;
 }
 
@@ -90,6 +113,27 @@ Result<RecordHeader, SkipReason> PrepareRecord(std::span<std::byte> record) {
     return Fail(*bad);
   }
   return ParseRecordHeader(record);
+}
+
+Result<RecordHeader, SkipReason> CopyPrepared(std::span<const std::byte> record, std::span<std::byte> out) {
+  if (const auto bad = CheckSignature(record)) {
+    return Fail(*bad);
+  }
+  const auto usa = CheckFixups(record);
+  if (!usa) {
+    return Fail(usa.error());
+  }
+  if (out.size() < record.size()) {
+    return Fail(SkipReason::kBadHeader);
+  }
+  // Bytes in use lies before the first block's end, where fix-ups never reach.
+  // The copy takes at least the first block, which holds the header and the
+  // update sequence array.
+  const std::size_t inUse = LoadLE<std::uint32_t>(record.data() + kBytesInUse);
+  const std::size_t end = std::max(kFixupStride, std::min(record.size(), inUse));
+  std::copy_n(record.begin(), end, out.begin());
+  RestoreTails(out.first(record.size()), *usa, end);
+  return ParseRecordHeader(out.first(record.size()));
 }
 
 }  // namespace lorvane::ntfs

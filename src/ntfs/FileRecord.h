@@ -44,6 +44,13 @@ Result<RecordHeader, SkipReason> ParseRecordHeader(std::span<const std::byte> re
 // Signature, fix-ups and header in one step, in place.
 Result<RecordHeader, SkipReason> PrepareRecord(std::span<std::byte> record);
 
+// What PrepareRecord does, for a record that must stay as it is (lent by its
+// source): checks it where it lies and copies into out, which must be as
+// large, only the bytes its header says are in use, fix-ups applied. The
+// bytes of out past them keep whatever they held: nothing that walks the
+// record's attributes reads past its bytes in use.
+Result<RecordHeader, SkipReason> CopyPrepared(std::span<const std::byte> record, std::span<std::byte> out);
+
 }  // namespace lorvane::ntfs
 
 namespace lorvane::ntfs {

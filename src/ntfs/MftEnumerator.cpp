@@ -32,6 +32,23 @@ std::optional<AttributeView> FindByInstance(std::span<const std::byte> record, c
   }
 }
 
+// The change number of a prepared base record: that of its first
+// $STANDARD_INFORMATION, when it is resident and whole.
+std::optional<std::int64_t> FirstUsn(std::span<const std::byte> record, const RecordHeader& header) {
+  AttributeWalker walker(record, header);
+  AttributeView attr;
+  while (walker.Next(attr) == AttributeWalker::Step::kAttribute) {
+    if (attr.type == kAttrStandardInformation) {
+      if (attr.nonResident) {
+        return std::nullopt;
+      }
+      const auto si = ParseStandardInformation(attr.value);
+      return si ? std::optional(si->usn) : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void AssignName(std::span<const std::byte> bytes, std::u16string& text) {
@@ -47,6 +64,7 @@ MftEnumerator::MftEnumerator(const Volume& volume, EnumerationOptions options, s
       options_(options),
       stream_(volume, std::max(startIndex, kFirstUserRecord), options.chunkBytes),
       first_(std::max(startIndex, kFirstUserRecord)),
+      record_(volume.geometry().bytesPerRecord),
       extension_(volume.geometry().bytesPerRecord) {}
 
 bool MftEnumerator::Next(FileEntry& entry) {
@@ -94,26 +112,29 @@ bool MftEnumerator::InsideExtend(std::uint64_t index, std::uint16_t flags, std::
   return inside;
 }
 
-MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<std::byte> record, FileEntry& entry,
+MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<const std::byte> stored, FileEntry& entry,
                                              SkipReason& reason) {
-  if (const auto bad = CheckSignature(record)) {
+  if (const auto bad = CheckSignature(stored)) {
     reason = *bad;
     return Outcome::kSkip;
   }
   // Free records and extension records are no entries; their flags and base
   // reference lie where fix-ups do not reach, so they need no further work.
-  const std::uint16_t peekedFlags = PeekFlags(record);
-  if ((peekedFlags & kRecordInUse) == 0 || PeekBaseReference(record) != 0) {
+  const std::uint16_t peekedFlags = PeekFlags(stored);
+  if ((peekedFlags & kRecordInUse) == 0 || PeekBaseReference(stored) != 0) {
     return Outcome::kPass;
   }
-  if (const auto bad = ApplyFixups(record)) {
-    reason = *bad;
-    return Outcome::kSkip;
-  }
-  const auto header = ParseRecordHeader(record);
+  // The stored record may be lent by the source: fix-ups go into a copy.
+  const auto header = CopyPrepared(stored, record_);
   if (!header) {
     reason = header.error();
     return Outcome::kSkip;
+  }
+  const std::span<const std::byte> record(record_);
+  // Counted before the record can turn out to be no entry: the journal's
+  // next change number lies above every record's.
+  if (const auto usn = FirstUsn(record, *header)) {
+    highestUsn_ = std::max(highestUsn_, *usn);
   }
 
   std::optional<StandardInformation> si;
@@ -277,27 +298,19 @@ MftEnumerator::Outcome MftEnumerator::NameFromList(std::uint64_t index, const Re
 std::int64_t ScanMaxUsn(const Volume& volume, std::size_t chunkBytes) {
   MftRecordStream stream(volume, kFirstUserRecord, chunkBytes);
   MftRecordStream::Record record;
+  std::vector<std::byte> prepared(volume.geometry().bytesPerRecord);
   std::int64_t highest = 0;
   while (stream.Next(record)) {
     if (!record.readable || CheckSignature(record.bytes) || (PeekFlags(record.bytes) & kRecordInUse) == 0 ||
         PeekBaseReference(record.bytes) != 0) {
       continue;
     }
-    const auto header = PrepareRecord(record.bytes);
+    const auto header = CopyPrepared(record.bytes, prepared);
     if (!header) {
       continue;
     }
-    AttributeWalker walker(record.bytes, *header);
-    AttributeView attr;
-    while (walker.Next(attr) == AttributeWalker::Step::kAttribute) {
-      if (attr.type == kAttrStandardInformation) {
-        if (!attr.nonResident) {
-          if (const auto si = ParseStandardInformation(attr.value)) {
-            highest = std::max(highest, si->usn);
-          }
-        }
-        break;
-      }
+    if (const auto usn = FirstUsn(prepared, *header)) {
+      highest = std::max(highest, *usn);
     }
   }
   return highest;

@@ -53,6 +53,10 @@ class MftEnumerator {
   [[nodiscard]] std::uint64_t NextIndex() const noexcept { return stream_.Position(); }
   [[nodiscard]] std::uint64_t RecordCount() const noexcept { return volume_.RecordCount(); }
   [[nodiscard]] const SkipCounters& Skipped() const noexcept { return skipped_; }
+  // The largest change number of the in-use base records examined so far,
+  // entries or not (what ScanMaxUsn finds once the walk is done); 0 when none
+  // has one.
+  [[nodiscard]] std::int64_t HighestUsn() const noexcept { return highestUsn_; }
 
  private:
   enum class Outcome { kEntry, kPass, kSkip };
@@ -61,7 +65,7 @@ class MftEnumerator {
     bool found = false;
   };
 
-  Outcome Decode(std::uint64_t index, std::span<std::byte> record, FileEntry& entry, SkipReason& reason);
+  Outcome Decode(std::uint64_t index, std::span<const std::byte> stored, FileEntry& entry, SkipReason& reason);
   Outcome NameFromList(std::uint64_t index, const RecordHeader& header, std::span<const std::byte> record,
                        const AttributeView& list, FileEntry& entry, SkipReason& reason);
   bool LoadList(const AttributeView& list, std::span<const std::byte>& bytes);
@@ -71,11 +75,13 @@ class MftEnumerator {
   EnumerationOptions options_;
   MftRecordStream stream_;
   SkipCounters skipped_;
+  std::int64_t highestUsn_ = 0;
   std::uint64_t first_;  // the first record the walk examines
   bool unreachableCounted_ = false;
   std::vector<std::uint64_t> extendFolders_{kExtendRecord};
-  // Scratch reused from record to record: an attribute list, its runs, an
-  // extension record.
+  // Scratch reused from record to record: the record with its fix-ups
+  // applied, an attribute list, its runs, an extension record.
+  std::vector<std::byte> record_;
   std::vector<std::byte> listBuffer_;
   std::vector<Extent> listExtents_;
   std::vector<std::byte> extension_;

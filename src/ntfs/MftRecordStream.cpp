@@ -16,13 +16,25 @@ MftRecordStream::MftRecordStream(const Volume& volume, std::uint64_t startIndex,
 void MftRecordStream::Fill() {
   chunkFirst_ = next_;
   chunkCount_ = static_cast<std::size_t>(std::min<std::uint64_t>(chunkRecords_, volume_.ReachableRecords() - next_));
+  view_ = volume_.ViewMft(chunkFirst_ * recordBytes_, chunkCount_ * recordBytes_);
+  // A view ends where $MFT's run ends, which need not be on a record's edge.
+  const std::size_t lent = view_.bytes().size() / recordBytes_;
+  if (lent != 0) {
+    chunkCount_ = lent;
+    chunk_ = view_.bytes().first(lent * recordBytes_);
+    allReadable_ = true;
+    return;
+  }
+  view_ = {};
+  allReadable_ = false;
   if (buffer_.empty()) {
     buffer_.resize(chunkRecords_ * recordBytes_);
     readable_.resize(chunkRecords_);
   }
   const std::span<std::byte> chunk(buffer_.data(), chunkCount_ * recordBytes_);
+  chunk_ = chunk;
   if (volume_.ReadMft(chunkFirst_ * recordBytes_, chunk).ok()) {
-    std::fill(readable_.begin(), readable_.end(), true);
+    allReadable_ = true;
     return;
   }
   // Save what can be saved around a bad spot or a truncated image.
@@ -41,8 +53,8 @@ bool MftRecordStream::Next(Record& out) {
   }
   const auto slot = static_cast<std::size_t>(next_ - chunkFirst_);
   out.index = next_;
-  out.bytes = std::span<std::byte>(buffer_).subspan(slot * recordBytes_, recordBytes_);
-  out.readable = readable_[slot];
+  out.bytes = chunk_.subspan(slot * recordBytes_, recordBytes_);
+  out.readable = allReadable_ || readable_[slot];
   ++next_;
   return true;
 }

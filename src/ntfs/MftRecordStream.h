@@ -1,6 +1,8 @@
 #pragma once
 // Reads $MFT front to back a few MiB at a time and hands out one record at a
 // time from that buffer, so memory stays the same whatever the table's size.
+// Where the source can lend its bytes (a mapped image file), the records are
+// handed out from the lent view instead, without the copy.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,8 +18,8 @@ class MftRecordStream {
  public:
   struct Record {
     std::uint64_t index = 0;
-    std::span<std::byte> bytes;  // valid until the next call; free to modify
-    bool readable = false;       // false when its bytes could not be read
+    std::span<const std::byte> bytes;  // valid until the next call
+    bool readable = false;             // false when its bytes could not be read
   };
 
   MftRecordStream(const Volume& volume, std::uint64_t startIndex, std::size_t chunkBytes = kDefaultChunkBytes);
@@ -35,6 +37,9 @@ class MftRecordStream {
   std::size_t chunkRecords_;
   std::vector<std::byte> buffer_;
   std::vector<bool> readable_;
+  ByteView view_;                     // the chunk's bytes when lent
+  std::span<const std::byte> chunk_;  // the chunk's bytes: lent, or in buffer_
+  bool allReadable_ = false;
   std::uint64_t chunkFirst_ = 0;
   std::size_t chunkCount_ = 0;
   std::uint64_t next_ = 0;

@@ -259,10 +259,10 @@ void EntryList::JoinPaths(char16_t driveLetter, std::span<const std::uint32_t> p
     // An ancestor's part of a path is its record's name, which is nearly
     // always the line's own text: then the two share their characters.
     const TUsnFileEntry* record = objects_[i];
-    if (record == nullptr || record->Name == arena_.View(own[i])) {
+    if (record == nullptr || record->Name.View() == arena_.View(own[i])) {
       nodes[i].name = own[i];
     } else {
-      nodes[i].name = arena_.Add(record->Name);
+      nodes[i].name = arena_.Add(record->Name.View());
     }
   }
   for (std::size_t i = 0; i < n; ++i) {

@@ -7,6 +7,7 @@
 #include "base/LittleEndian.h"
 #include "scanner/EnumAnswer.h"
 #include "scanner/SystemErrorText.h"
+#include "scanner/TextArena.h"
 #include "scanner/UsnStructures.h"
 #include "scanner/WindowsConstants.h"
 #include "scanner/uSearchNTFS.h"
@@ -76,8 +77,14 @@ class Records {
   Records& operator=(const Records&) = delete;
   ~Records() { Release(); }
 
-  TUsnFileEntry& Make(std::u16string name, std::uint64_t fileRef, std::uint64_t parentRef) {
-    return records_.emplace_back(TUsnFileEntry{std::move(name), fileRef, parentRef});
+  // name: the little-endian UTF-16 bytes of an answer's record.
+  TUsnFileEntry& Make(std::span<const std::byte> name, std::uint64_t fileRef, std::uint64_t parentRef) {
+    scratch_.resize(name.size() / 2);
+    for (std::size_t i = 0; i < scratch_.size(); ++i) {
+      scratch_[i] = static_cast<char16_t>(LoadLE<std::uint16_t>(name.data() + 2 * i));
+    }
+    return records_.emplace_back(
+        TUsnFileEntry{BareName::Borrowed(names_.View(names_.Add(scratch_))), fileRef, parentRef});
   }
 
   void Release() noexcept {
@@ -85,11 +92,15 @@ class Records {
       list_.SetObject(i, nullptr);
     }
     records_.clear();
+    names_.Clear();
   }
 
  private:
   EntryList& list_;
   std::deque<TUsnFileEntry> records_;
+  // The records' names: an arena never moves what it holds.
+  TextArena names_;
+  std::u16string scratch_;
 };
 
 bool QueryJournal(VolumePlatform& platform, Handle volume, std::int64_t& nextUsn) {
@@ -149,8 +160,7 @@ void Enumerate(VolumePlatform& platform, Handle volume, std::int64_t highUsn, En
     }
     const std::span<const std::byte> answer = output.first(bytesReturned);
     WalkEnumAnswer(answer, [&](const UsnRecordView& record) {
-      TUsnFileEntry& entry =
-          records.Make(DecodeName(record.name), record.fileReferenceNumber, record.parentFileReferenceNumber);
+      TUsnFileEntry& entry = records.Make(record.name, record.fileReferenceNumber, record.parentFileReferenceNumber);
       list.AddObject(entry.Name, &entry);
     });
     std::copy_n(answer.begin(), usn::kAnswerHeadSize, request.begin());

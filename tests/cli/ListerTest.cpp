@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "base/LittleEndian.h"
 #include "base/Utf.h"
@@ -45,9 +47,13 @@ Outcome Lister(const std::vector<std::string>& args) {
   return run;
 }
 
+// Through a string stream: GCC 12 at -O3 sees a null dereference inside
+// istreambuf_iterator that cannot happen, and warnings are errors.
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
 }
 
 // The listing the scanner itself makes of a volume.
@@ -115,6 +121,42 @@ TEST(Lister, SeekPrintsTheLineNumberAndPath) {
   EXPECT_EQ(missing.status, kExitFailure);
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find("not found"), std::string::npos);
+}
+
+// The phase names of --timings lines, in order; every line must have the
+// benchmark's form "phase NAME SECONDS".
+std::vector<std::string> PhaseNames(const std::string& err) {
+  std::vector<std::string> names;
+  std::istringstream lines(err);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string word;
+    std::string name;
+    std::string seconds;
+    words >> word >> name >> seconds;
+    EXPECT_EQ(word, "phase") << line;
+    EXPECT_FALSE(seconds.empty()) << line;
+    EXPECT_EQ(seconds.find_first_not_of("0123456789."), std::string::npos) << line;
+    EXPECT_EQ(line, word + " " + name + " " + seconds) << "one space between words";
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST(Lister, TimingsNameEachPhaseWithoutChangingTheListing) {
+  const std::string volume = testing::TestVolume("basic").string();
+  const testing::TempFile listing;
+  const Outcome run = Lister({"--timings", "--listing-file", listing.Path().string(), volume});
+  EXPECT_EQ(run.status, kExitOk);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(PhaseNames(run.err), (std::vector<std::string>{"enumeration", "sort", "paths", "release", "writing"}));
+  EXPECT_EQ(ReadFile(listing.Path()), "\xEF\xBB\xBF" + Joined(ScannerListing(volume, u'D'), "\r\n"));
+  const Outcome toOut = Lister({"--timings", volume});
+  EXPECT_EQ(toOut.out, Joined(ScannerListing(volume, u'D'), "\n"));
+  EXPECT_EQ(PhaseNames(toOut.err).back(), "writing");
+  const Outcome seek = Lister({"--timings", "--seek", "leaf.txt", volume});
+  EXPECT_EQ(PhaseNames(seek.err).back(), "release") << "a seek writes no listing";
 }
 
 struct FailureCase {

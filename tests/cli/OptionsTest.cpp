@@ -37,6 +37,7 @@ TEST_P(ParseOptionsTest, Parses) {
   EXPECT_EQ(o.nulTerminated, c.expected.nulTerminated) << c.what;
   EXPECT_EQ(o.listingFile, c.expected.listingFile) << c.what;
   EXPECT_EQ(o.seek, c.expected.seek) << c.what;
+  EXPECT_EQ(o.timings, c.expected.timings) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,10 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"letter not a letter", {"--letter", "1", "v.img"}, true, {}},
                       OptionsCase{"letter beyond ASCII", {"--letter", "é", "v.img"}, true, {}},
                       OptionsCase{"listing file without a name", {"--listing-file=", "v.img"}, true, {}},
-                      OptionsCase{"-0 with a value", {"-0=x", "v.img"}, true, {}}));
+                      OptionsCase{"-0 with a value", {"-0=x", "v.img"}, true, {}},
+                      OptionsCase{"timings", {"v.img", "--timings"}, false, Make([](Options& o) {
+                                    o.volume = "v.img";
+                                    o.timings = true;
+                                  })},
+                      OptionsCase{"timings with a value", {"--timings=yes", "v.img"}, true, {}}));
 
 TEST(HelpText, NamesTheUsage) {
   EXPECT_EQ(HelpText().rfind("Usage: lorvane-scan [options] VOLUME\n", 0), 0U);
+  EXPECT_NE(HelpText().find("--timings"), std::string::npos) << "the benchmark looks for it";
   EXPECT_EQ(VersionText().rfind("lorvane-scan ", 0), 0U);
 }
 

@@ -338,7 +338,10 @@ std::vector<Row> Rows() {
   constexpr std::uint64_t kFarRecord = 0x0001000000ABCDEFULL;
   std::u16string deepest = u"D:\\chain";
   for (int n = 1; n <= 300; ++n) {
-    deepest += u"\\" + ChainName(n);
+    // Appended in two steps: GCC 12 at -O3 sees overlapping copies in
+    // u"\\" + string that cannot happen, and warnings are errors.
+    deepest += u'\\';
+    deepest += ChainName(n);
   }
   return {
       // Boot sector sizes: zero, not a power of two, huge, overflowing.

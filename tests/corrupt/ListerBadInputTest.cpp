@@ -33,9 +33,13 @@ struct ProgramRun {
   std::string err;
 };
 
+// Through a string stream: GCC 12 at -O3 sees a null dereference inside
+// istreambuf_iterator that cannot happen, and warnings are errors.
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
 }
 
 // Runs argv with standard output and error sent to files of the folder.

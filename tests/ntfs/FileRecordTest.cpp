@@ -111,6 +111,49 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"first attribute past the bytes in use", [](Bytes& r) { Put<std::uint16_t>(r, 0x14, 0x3F0); },
                    SkipReason::kBadHeader}));
 
+// A copy prepared from a record that stays as it is must give what preparing
+// the record in place gives: the same header or the same reason, and the same
+// bytes wherever the record is in use.
+TEST(CopyPrepared, GivesWhatPreparingInPlaceGives) {
+  const auto corruptions = std::vector<std::pair<const char*, void (*)(Bytes&)>>{
+      {"well formed", [](Bytes&) {}},
+      {"tail of the last block differs", [](Bytes& r) { Put<std::uint16_t>(r, r.size() - 2, 0x1234); }},
+      {"tail past the bytes in use differs", [](Bytes& r) { Put<std::uint16_t>(r, 1022, 0x4321); }},
+      {"array count wrong", [](Bytes& r) { Put<std::uint16_t>(r, 6, 2); }},
+      {"BAAD", [](Bytes& r) { Put<std::uint32_t>(r, 0, 0x44414142); }},
+      {"all zero", [](Bytes& r) { std::fill(r.begin(), r.end(), std::byte{0}); }},
+      {"bytes in use past the record", [](Bytes& r) { Put<std::uint32_t>(r, 0x18, 0x7FFFFFFF); }},
+      {"bytes in use inside the header", [](Bytes& r) { Put<std::uint32_t>(r, 0x18, 8); }},
+  };
+  for (const std::size_t size : {1024U, 4096U}) {
+    // Attributes long enough to cross the first block's end, so its saved
+    // bytes lie inside the bytes in use.
+    RecordBuilder builder(size);
+    builder.Resident(0x10, testing::StandardInfo(7)).Resident(0x80, Bytes(600, std::byte{0x77}), 1);
+    for (const auto& [what, corrupt] : corruptions) {
+      Bytes stored = builder.Build();
+      corrupt(stored);
+      const Bytes before = stored;
+      Bytes inPlace = stored;
+      const auto expected = PrepareRecord(inPlace);
+      Bytes copy(size, std::byte{0xEE});
+      const auto got = CopyPrepared(stored, copy);
+      EXPECT_EQ(stored, before) << what << ": the stored record must stay as it is";
+      ASSERT_EQ(got.ok(), expected.ok()) << what << " " << size;
+      if (!expected) {
+        EXPECT_EQ(got.error(), expected.error()) << what << " " << size;
+        continue;
+      }
+      EXPECT_EQ(got->bytesInUse, expected->bytesInUse) << what;
+      EXPECT_EQ(got->firstAttribute, expected->firstAttribute) << what;
+      EXPECT_GT(got->bytesInUse, 512U) << "the test needs a fix-up inside the bytes in use";
+      EXPECT_TRUE(std::equal(inPlace.begin(), inPlace.begin() + got->bytesInUse, copy.begin())) << what << " " << size;
+    }
+  }
+  Bytes small(512);
+  EXPECT_FALSE(CopyPrepared(RecordBuilder(1024).Build(), small).ok()) << "a copy too small for the record";
+}
+
 TEST(RecordPeek, ReadsFlagsAndBaseBeforeFixups) {
   const Bytes record = RecordBuilder().Flags(0x5).Base(0x0001000000000000ULL).Build();
   EXPECT_EQ(PeekFlags(record), 0x5);

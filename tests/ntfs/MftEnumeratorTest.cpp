@@ -25,8 +25,8 @@ struct Listed {
   SkipCounters skipped;
 };
 
-Listed ListAll(const Bytes& image, EnumerationOptions options = {}) {
-  MemoryByteSource source(image);
+Listed ListAll(const Bytes& image, EnumerationOptions options = {}, bool lendViews = true) {
+  MemoryByteSource source(image, lendViews);
   auto volume = Volume::Open(source);
   EXPECT_TRUE(volume.ok()) << (volume.ok() ? "" : Describe(volume.error()));
   Listed listed;
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForeignExtension,
                                            ForeignCase{"a free record", Ref(40, 3), 0},
                                            ForeignCase{"the base reference masked to 48 bits", 40, 1}));
 
-TEST(MftEnumerator, CountsEveryCorruptRecordByReason) {
+VolumeBuilder CorruptRecords() {
   VolumeBuilder v;
   v.Set(16, VolumeBuilder::File(kRoot, u"good").Build());
   Bytes mismatch = VolumeBuilder::File(kRoot, u"fixup").Build();
@@ -202,8 +202,11 @@ TEST(MftEnumerator, CountsEveryCorruptRecordByReason) {
   badList.Resident(0x10, StandardInfo(0)).Resident(0x20, Bytes(12, std::byte{1}), 1);
   v.Set(22, badList.Build());
   v.Set(23, VolumeBuilder::File(kRoot, u"also good").Build());
+  return v;
+}
 
-  const Listed listed = ListAll(v.Build());
+TEST(MftEnumerator, CountsEveryCorruptRecordByReason) {
+  const Listed listed = ListAll(CorruptRecords().Build());
   ASSERT_EQ(listed.byIndex.size(), 2U);
   EXPECT_EQ(listed.byIndex.at(23).name, u"also good");
   EXPECT_EQ(listed.skipped.Count(SkipReason::kFixupMismatch), 1U);
@@ -249,6 +252,61 @@ TEST(MftEnumerator, StartsAtTheIndexAskedAndReportsItsPosition) {
   EXPECT_EQ(entry.recordIndex, 16U) << "the metafiles are never entries";
   MftEnumerator past(*volume, {}, 1000);
   EXPECT_FALSE(past.Next(entry));
+}
+
+// Sources that lend their bytes and sources that only read must give the same
+// walk, whatever the chunk size cuts through.
+TEST(MftEnumerator, LentAndReadRecordsGiveTheSameWalk) {
+  VolumeBuilder v = CorruptRecords();
+  v.Set(40, VolumeBuilder::File(kRoot, u"later", 0x300).Build());
+  const Bytes image = v.Build();
+  for (const std::size_t chunk : {std::size_t{1024}, std::size_t{3000}, kDefaultChunkBytes}) {
+    EnumerationOptions options;
+    options.chunkBytes = chunk;
+    const Listed lent = ListAll(image, options, true);
+    const Listed read = ListAll(image, options, false);
+    ASSERT_EQ(lent.byIndex.size(), read.byIndex.size()) << chunk;
+    for (const auto& [index, entry] : read.byIndex) {
+      EXPECT_EQ(lent.byIndex.at(index).name, entry.name) << index;
+      EXPECT_EQ(lent.byIndex.at(index).usn, entry.usn) << index;
+      EXPECT_EQ(lent.byIndex.at(index).parentReference, entry.parentReference) << index;
+    }
+    for (std::size_t reason = 0; reason < kSkipReasonCount; ++reason) {
+      EXPECT_EQ(lent.skipped.Count(static_cast<SkipReason>(reason)),
+                read.skipped.Count(static_cast<SkipReason>(reason)))
+          << chunk << " reason " << reason;
+    }
+  }
+}
+
+// The walk's highest change number is ScanMaxUsn's: records that give no
+// entry count too, as long as they are in-use base records.
+TEST(MftEnumerator, HighestUsnCountsRecordsThatAreNoEntries) {
+  VolumeBuilder v;
+  v.Set(20, VolumeBuilder::File(kRoot, u"a", 0x100).Build());
+  RecordBuilder nameless;
+  nameless.Resident(0x10, StandardInfo(0x800));
+  v.Set(21, nameless.Build());
+  // $SI whole, the $FILE_NAME after it corrupt.
+  Bytes brokenName = VolumeBuilder::File(kRoot, u"broken", 0x7000).Build();
+  Put<std::uint32_t>(brokenName, 0x38 + 0x60 + 4, 0x300);
+  v.Set(22, brokenName);
+  v.Set(23, VolumeBuilder::File(Ref(11, 11), u"$Quota", 0x6000).Flags(0x5).Build());
+  v.Set(31, VolumeBuilder::File(kRoot, u"deleted", 0x9000).Flags(0).Build());
+  const Bytes image = v.Build();
+  MemoryByteSource source(image);
+  auto volume = Volume::Open(source);
+  ASSERT_TRUE(volume.ok());
+  MftEnumerator walk(*volume);
+  FileEntry entry;
+  std::size_t entries = 0;
+  while (walk.Next(entry)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1U);
+  EXPECT_EQ(walk.Skipped().Count(SkipReason::kBadAttribute), 1U) << "the broken name must be what is broken";
+  EXPECT_EQ(walk.HighestUsn(), 0x7000);
+  EXPECT_EQ(ScanMaxUsn(*volume, 2048), 0x7000);
 }
 
 TEST(MftEnumerator, MaxUsnScansEveryInUseBaseRecord) {

@@ -183,6 +183,56 @@ TEST_F(Enumeration, QueryGivesOneMoreThanTheLargestUsn) {
   EXPECT_EQ(platform_.GetLastError(), win::ERROR_INSUFFICIENT_BUFFER);
 }
 
+// The query walks $MFT and keeps the entries for the enumeration after it;
+// the answers must be those of an enumeration that walks by itself.
+TEST_F(Enumeration, AfterAQueryAnswersAsWithout) {
+  const auto query = [&] {
+    std::array<std::byte, usn::kJournalDataSize> data{};
+    std::uint32_t returned = 0;
+    EXPECT_TRUE(platform_.DeviceIoControl(handle_, win::FSCTL_QUERY_USN_JOURNAL, {}, data, returned));
+    return LoadLE<std::int64_t>(data.data() + usn::kJournalNextUsn);
+  };
+  const auto all = [&](std::vector<std::vector<std::byte>>& answers) {
+    Answer a = Enum(0, 0xA0);
+    for (; a.ok; a = Enum(a.next, 0xA0)) {
+      answers.push_back(a.bytes);
+    }
+    EXPECT_EQ(a.error, win::ERROR_HANDLE_EOF);
+  };
+  // Each handle walks by itself.
+  const scanner::Handle first = handle_;
+  handle_ = platform_.CreateFileW(DevicePath(u'D'), win::GENERIC_READ, 3, win::OPEN_EXISTING, 1);
+  std::vector<std::vector<std::byte>> alone;
+  all(alone);
+  ASSERT_GT(alone.size(), 2U) << "small answers, so that records wait between them";
+  platform_.CloseHandle(handle_);
+
+  handle_ = platform_.CreateFileW(DevicePath(u'D'), win::GENERIC_READ, 3, win::OPEN_EXISTING, 1);
+  EXPECT_EQ(query(), 2301);
+  const Answer ranged = Enum(0, 0x10000, 1800, 2100);
+  EXPECT_EQ(ranged.indexes, (std::vector<std::uint64_t>{18, 19, 20, 21}));
+  platform_.CloseHandle(handle_);
+
+  handle_ = first;
+  EXPECT_EQ(query(), 2301);
+  std::vector<std::vector<std::byte>> queried;
+  all(queried);
+  EXPECT_EQ(queried, alone);
+}
+
+TEST_F(Enumeration, QueryDuringAWalkKeepsItsPlace) {
+  Answer answer = Enum(0, usn::kAnswerHeadSize + UsnRecordLength(6) + UsnRecordLength(7));
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.indexes, (std::vector<std::uint64_t>{16, 17}));
+  std::array<std::byte, usn::kJournalDataSize> data{};
+  std::uint32_t returned = 0;
+  ASSERT_TRUE(platform_.DeviceIoControl(handle_, win::FSCTL_QUERY_USN_JOURNAL, {}, data, returned));
+  EXPECT_EQ(LoadLE<std::int64_t>(data.data() + usn::kJournalNextUsn), 2301);
+  answer = Enum(answer.next, 0x10000);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.indexes, (std::vector<std::uint64_t>{18, 19, 20, 21, 22, 23}));
+}
+
 TEST_F(Enumeration, NothingIsWrittenToTheImage) {
   std::array<std::byte, usn::kCreateJournalDataSize> create{};
   std::uint32_t returned = 0;

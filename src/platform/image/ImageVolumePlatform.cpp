@@ -6,6 +6,7 @@
 #include "ntfs/BootSector.h"
 #include "ntfs/FileByteSource.h"
 #include "platform/image/SystemMessages.h"
+#include "platform/image/UsnRecordQueue.h"
 #include "platform/image/UsnRecordWriter.h"
 #include "scanner/UsnStructures.h"
 #include "scanner/WindowsConstants.h"
@@ -24,6 +25,12 @@ constexpr std::uint64_t kJournalId = 0x4A524E4C494D4147ULL;
 constexpr std::int64_t kJournalMaxUsn = INT64_MAX;
 constexpr std::uint64_t kJournalMaximumSize = 32ULL * 1024 * 1024;
 constexpr std::uint64_t kJournalAllocationDelta = 8ULL * 1024 * 1024;
+
+// The records a journal query keeps for the enumeration after it, at most: a
+// few million entries. A larger volume walks $MFT twice instead.
+constexpr std::size_t kMaxQueuedBytes = std::size_t{256} << 20;
+// Entries between progress reports while the query walks $MFT.
+constexpr std::uint64_t kProgressEvery = 65536;
 
 char16_t UpperLetter(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
@@ -58,8 +65,9 @@ struct ImageVolumePlatform::OpenVolume {
   std::optional<ntfs::Volume> volume;
   std::optional<std::int64_t> nextUsn;
   std::optional<ntfs::MftEnumerator> walk;
-  // The entry read from $MFT that did not fit into the last answer.
-  std::optional<ntfs::FileEntry> pending;
+  // Entries the walk has read that no answer has taken yet: the one that did
+  // not fit into the last answer, or all of them after a journal query.
+  UsnRecordQueue queued;
   // The start the next request must name to go on with this walk.
   std::uint64_t resumeAt = 0;
 };
@@ -226,7 +234,7 @@ bool ImageVolumePlatform::QueryJournal(OpenVolume& open, std::span<std::byte> ou
     return false;
   }
   if (!open.nextUsn) {
-    const std::int64_t highest = ntfs::ScanMaxUsn(*open.volume);
+    const std::int64_t highest = HighestUsn(open);
     open.nextUsn = highest > 0 && highest < INT64_MAX ? highest + 1 : highest;
   }
   const std::span<std::byte> data = out.first(usn::kJournalDataSize);
@@ -240,6 +248,39 @@ bool ImageVolumePlatform::QueryJournal(OpenVolume& open, std::span<std::byte> ou
   WriteLE<std::uint64_t>(data, 48, kJournalAllocationDelta);  // AllocationDelta
   bytesReturned = static_cast<std::uint32_t>(usn::kJournalDataSize);
   return true;
+}
+
+// The largest change number needs a look at every record. The enumeration
+// that follows a query looks at them all again, so the query makes the walk
+// that enumeration would make and keeps its entries for it: $MFT is read once.
+// A walk some enumeration is already going through keeps its place, and a
+// walk whose entries outgrow the bound is read again from the start.
+std::int64_t ImageVolumePlatform::HighestUsn(OpenVolume& open) {
+  if (open.walk) {
+    return ntfs::ScanMaxUsn(*open.volume);
+  }
+  ntfs::MftEnumerator& walk = open.walk.emplace(*open.volume, options_, 0);
+  open.queued.Clear();
+  open.resumeAt = 0;
+  bool keep = true;
+  ntfs::FileEntry entry;
+  for (std::uint64_t count = 1; walk.Next(entry); ++count) {
+    if (keep) {
+      open.queued.Push(entry);
+      if (open.queued.Bytes() > kMaxQueuedBytes) {
+        keep = false;
+        open.queued.Clear();
+      }
+    }
+    if (onProgress_ && count % kProgressEvery == 0) {
+      onProgress_(walk.NextIndex(), walk.RecordCount());
+    }
+  }
+  const std::int64_t highest = walk.HighestUsn();
+  if (!keep) {
+    open.walk.reset();
+  }
+  return highest;
 }
 
 bool ImageVolumePlatform::Enumerate(OpenVolume& open, std::span<const std::byte> in, std::span<std::byte> out,
@@ -259,7 +300,7 @@ bool ImageVolumePlatform::Enumerate(OpenVolume& open, std::span<const std::byte>
   }
   if (!open.walk || start != open.resumeAt) {
     open.walk.emplace(*open.volume, options_, start);
-    open.pending.reset();
+    open.queued.Clear();
   }
   ntfs::MftEnumerator& walk = *open.walk;
 
@@ -268,44 +309,36 @@ bool ImageVolumePlatform::Enumerate(OpenVolume& open, std::span<const std::byte>
   bool anyRecord = false;
   ntfs::FileEntry scratch;
   for (;;) {
-    ntfs::FileEntry* entry = nullptr;
-    if (open.pending) {
-      entry = &*open.pending;
-    } else if (walk.Next(scratch)) {
-      entry = &scratch;
-    } else {
-      nextStart = walk.NextIndex();
-      break;
+    if (open.queued.Empty()) {
+      if (!walk.Next(scratch)) {
+        nextStart = walk.NextIndex();
+        break;
+      }
+      open.queued.Push(scratch);
     }
-    if (entry->usn < lowUsn || entry->usn > highUsn) {
-      open.pending.reset();
+    const std::span<const std::byte> record = open.queued.Front();
+    const auto usn = LoadLE<std::int64_t>(record.data() + usn::kRecordUsn);
+    if (usn < lowUsn || usn > highUsn) {
+      open.queued.Pop();
       continue;
     }
-    const std::size_t length = UsnRecordLength(entry->name.size());
-    if (length > out.size() - used) {
+    if (record.size() > out.size() - used) {
       // Never split a record: it starts the next answer instead.
-      if (!open.pending) {
-        open.pending = std::move(scratch);
-      }
-      nextStart = open.pending->recordIndex;
+      nextStart = LoadLE<std::uint64_t>(record.data() + usn::kRecordFileReferenceNumber) & ntfs::kRecordIndexMask;
       break;
     }
-    WriteUsnRecord(*entry, out.subspan(used, length));
-    used += length;
+    std::copy(record.begin(), record.end(), out.begin() + static_cast<std::ptrdiff_t>(used));
+    used += record.size();
     anyRecord = true;
-    open.pending.reset();
+    open.queued.Pop();
   }
   skipped_ = walk.Skipped();
   if (onProgress_) {
     onProgress_(walk.NextIndex(), walk.RecordCount());
   }
   if (!anyRecord) {
-    if (open.pending) {
-      open.resumeAt = nextStart;
-      return Refuse(win::ERROR_INSUFFICIENT_BUFFER);
-    }
     open.resumeAt = nextStart;
-    return Refuse(win::ERROR_HANDLE_EOF);
+    return Refuse(open.queued.Empty() ? win::ERROR_HANDLE_EOF : win::ERROR_INSUFFICIENT_BUFFER);
   }
   WriteLE<std::uint64_t>(out, 0, nextStart);
   open.resumeAt = nextStart;

@@ -8,8 +8,9 @@
 //   writes nothing (the reader never writes), the query never reports
 //   ERROR_JOURNAL_NOT_ACTIVE.
 // - NextUsn is one more than the largest change number of any in-use base
-//   record, found by one light pass over $MFT when the journal is queried;
-//   0 when no record carries one (volumes that never had a journal).
+//   record, found by a walk of $MFT when the journal is first queried (whose
+//   entries the enumeration then answers from); 0 when no record carries one
+//   (volumes that never had a journal).
 // - StartFileReferenceNumber is taken as a record index (its low 48 bits).
 //   An answer's head is the index after the last record examined; a request
 //   that starts where the previous answer ended goes on with the same walk of
@@ -82,6 +83,7 @@ class ImageVolumePlatform final : public scanner::VolumePlatform {
   bool EnsureVolume(OpenVolume& open);
   bool CreateJournal(OpenVolume& open, std::span<const std::byte> in, std::uint32_t& bytesReturned);
   bool QueryJournal(OpenVolume& open, std::span<std::byte> out, std::uint32_t& bytesReturned);
+  std::int64_t HighestUsn(OpenVolume& open);
   bool Enumerate(OpenVolume& open, std::span<const std::byte> in, std::span<std::byte> out,
                  std::uint32_t& bytesReturned);
 
