@@ -14,17 +14,17 @@ FontSpec FontOverrides::ApplyTo(FontSpec base) const {
   return base;
 }
 
-UniqueFont MakeFont(const FontSpec& spec, int dpi) {
+UniqueFont MakeFont(const FontSpec& wanted, int dpi) {
   LOGFONTW lf{};
-  lf.lfHeight = ScaleToDpi(spec.height, dpi);
-  lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+  lf.lfHeight = ScaleToDpi(wanted.height, dpi);
+  lf.lfWeight = wanted.bold ? FW_BOLD : FW_NORMAL;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
   lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   lf.lfQuality = DEFAULT_QUALITY;
   lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  const auto n = std::min(spec.name.size(), std::size(lf.lfFaceName) - 1);
-  std::copy_n(spec.name.begin(), n, lf.lfFaceName);
+  const auto n = std::min(wanted.name.size(), std::size(lf.lfFaceName) - 1);
+  std::copy_n(wanted.name.begin(), n, lf.lfFaceName);
   return UniqueFont(CreateFontIndirectW(&lf));
 }
 

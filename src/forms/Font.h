@@ -33,7 +33,7 @@ struct FontDeleter {
 };
 using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
 
-// The GDI font for a spec at a resolution (height scaled by dpi / 96).
-UniqueFont MakeFont(const FontSpec& spec, int dpi);
+// The GDI font for a font description at a resolution (height scaled by dpi / 96).
+UniqueFont MakeFont(const FontSpec& wanted, int dpi);
 
 }  // namespace lorvane::forms
