@@ -115,10 +115,11 @@ std::u16string StoppingWalk(char16_t letter, const std::vector<const TUsnFileEnt
   std::u16string text(1, letter);
   text.append(u":\\");
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
-    text.append(records[*it]->Name);
+    text.append(records[*it]->Name.View());
     text.push_back(u'\\');
   }
-  return text + records[i]->Name;
+  text.append(records[i]->Name.View());
+  return text;
 }
 
 }  // namespace
@@ -136,10 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entry.FileRef = TakeReference(in);
     entry.ParentRef = TakeReference(in);
     const auto length = in.Take<std::uint8_t>() % 16U;
+    std::u16string name;
     for (std::size_t u = 0; u < length; ++u) {
-      entry.Name.push_back(NameUnit(in.Take<std::uint8_t>()));
+      name.push_back(NameUnit(in.Take<std::uint8_t>()));
     }
-    names.push_back(entry.Name);
+    entry.Name = name;
+    names.push_back(name);
     records.push_back(std::move(entry));
   }
 
@@ -180,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < n; ++i) {
     const std::u16string& text = list.Text(i);
     FUZZ_CHECK(text.compare(0, prefix.size(), prefix) == 0);
-    const std::u16string& name = order[i]->Name;
+    const std::u16string_view name = order[i]->Name.View();
     FUZZ_CHECK(text.size() >= prefix.size() + name.size());
     FUZZ_CHECK(text.compare(text.size() - name.size(), name.size(), name) == 0);
     if (LiteralWalk(letter, order, refs, i, literal)) {
