@@ -66,9 +66,23 @@ void ReportSkipped(std::FILE* err, const std::string& volume, const ntfs::SkipCo
   Say(err, text + ")");
 }
 
+// A $MFT file lacks the clusters where large attribute lists lie: the files
+// are listed all the same, under a name their own records hold.
+void ReportListsOutside(std::FILE* err, const std::string& volume, const ntfs::SkipCounters& skipped) {
+  const std::uint64_t outside = skipped.Count(ntfs::SkipReason::kListOutsideMft);
+  if (outside != 0) {
+    Say(err, volume + ": " + std::to_string(outside) +
+                 " files keep their attribute list outside the $MFT file; each is named from its own records");
+  }
+}
+
 int List(const Options& options, const Streams& streams) {
   platform::image::ImageVolumePlatform platform;
-  platform.MapDrive(options.letter, options.volume);
+  if (options.mftFile) {
+    platform.MapMftFile(options.letter, options.volume);
+  } else {
+    platform.MapDrive(options.letter, options.volume);
+  }
   std::u16string shown;
   platform.SetMessageHandler([&](std::u16string_view text) { shown = text; });
   Progress progress(streams.err, streams.progress);
@@ -83,6 +97,7 @@ int List(const Options& options, const Streams& streams) {
     return kExitFailure;
   }
   ReportSkipped(streams.err, options.volume, platform.Skipped());
+  ReportListsOutside(streams.err, options.volume, platform.Skipped());
   // What the scan did after its last phase: releasing its records.
   timer.Finished("release");
 
