@@ -232,6 +232,14 @@ TEST(Lister, ListsACopiedMftAsItsVolume) {
                          ": 3 files keep their attribute list outside the $MFT file; each is named from its own "
                          "records\n");
 
+  // Given as a volume, it is refused with a hint.
+  const Outcome asVolume = Lister({mft.Path().string()});
+  EXPECT_EQ(asVolume.status, kExitFailure);
+  EXPECT_NE(asVolume.err.find("not an NTFS volume: no NTFS signature in the boot sector (a copy of $MFT? list it "
+                              "with --mft)\n"),
+            std::string::npos)
+      << asVolume.err;
+
   // Cut short: what the copy holds is listed, the records it lacks counted.
   const testing::TempFile cut(CopyMft(volume, 70 * 4096 + 100));
   const Outcome part = Lister({"--mft", cut.Path().string()});

@@ -20,7 +20,7 @@ import tempfile
 
 from compare_with_fls import PREFIX, as_fls_prints, run, theirs
 
-OUTSIDE = re.compile(rb": (\d+) files keep their attribute list outside the \$MFT file")
+OUTSIDE = re.compile(rb": (\d+) files? keeps? (?:their|its) attribute list outside the \$MFT file")
 
 
 def listing(oracle_list, args):
