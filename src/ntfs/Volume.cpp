@@ -151,7 +151,7 @@ class MftBootstrap {
 
     std::vector<std::byte> list;
     bool hasList = false;
-    if (auto failed = ReadOwnAttributes(record, *header, std::nullopt, &list, &hasList)) {
+    if (auto failed = ReadOwnAttributes(record, *header, nullptr, &list, &hasList)) {
       return failed;
     }
     if (auto misplaced = CheckFirstRun()) {
@@ -192,14 +192,16 @@ class MftBootstrap {
     return e;
   }
 
-  // Takes the unnamed $DATA pieces of a record (only the one with the given
-  // instance for an extension record) and, for record 0, its attribute list.
+  // Takes the unnamed $DATA pieces of a record: all of them from record 0,
+  // with its attribute list; from an extension record those whose instances
+  // the list names (sorted), each of which must be there. The record is
+  // walked once, however many pieces it holds.
   std::optional<VolumeError> ReadOwnAttributes(std::span<const std::byte> record, const RecordHeader& header,
-                                               std::optional<std::uint16_t> instance, std::vector<std::byte>* list,
-                                               bool* hasList) {
+                                               const std::vector<std::uint16_t>* instances,
+                                               std::vector<std::byte>* list, bool* hasList) {
     AttributeWalker walker(record, header);
     AttributeView attr;
-    bool found = false;
+    std::size_t found = 0;
     for (;;) {
       const auto step = walker.Next(attr);
       if (step == AttributeWalker::Step::kEnd) {
@@ -208,7 +210,9 @@ class MftBootstrap {
       if (step == AttributeWalker::Step::kCorrupt) {
         return RecordError(SkipReason::kBadAttribute);
       }
-      if (attr.type == kAttrData && attr.nameLength == 0 && (!instance || attr.instance == *instance)) {
+      ++volume_.listSteps_;
+      if (attr.type == kAttrData && attr.nameLength == 0 &&
+          (instances == nullptr || std::binary_search(instances->begin(), instances->end(), attr.instance))) {
         if (!attr.nonResident) {
           return Error(VolumeError::Code::kMftNoData);
         }
@@ -221,7 +225,7 @@ class MftBootstrap {
         if (auto failed = Add(std::move(segment))) {
           return failed;
         }
-        found = true;
+        ++found;
       } else if (attr.type == kAttrAttributeList && list != nullptr) {
         *hasList = true;
         if (auto failed = ReadList(attr, *list)) {
@@ -229,10 +233,10 @@ class MftBootstrap {
         }
       }
     }
-    if (!found && !instance) {
-      return Error(VolumeError::Code::kMftNoData);
+    if (instances == nullptr) {
+      return found == 0 ? std::optional(Error(VolumeError::Code::kMftNoData)) : std::nullopt;
     }
-    if (!found) {
+    if (found != instances->size()) {
       return Error(VolumeError::Code::kMftBadAttributeList);
     }
     return std::nullopt;
@@ -322,32 +326,38 @@ class MftBootstrap {
       return a.record != b.record ? a.record < b.record : a.instance < b.instance;
     });
     std::vector<std::byte> record(g_.bytesPerRecord);
-    std::uint64_t loaded = UINT64_MAX;
-    RecordHeader header;
-    for (const Pending& piece : pending) {
-      ++volume_.listSteps_;
-      if (piece.record >= ClustersCovered(readable_) * g_.bytesPerCluster / g_.bytesPerRecord) {
-        return Error(VolumeError::Code::kMftIncomplete);
-      }
-      if (piece.record != loaded) {
-        const ReadStatus status =
-            ReadThroughRuns(*volume_.source_, g_.bytesPerCluster, readable_, piece.record * g_.bytesPerRecord, record);
-        if (!status.ok()) {
-          return Error(VolumeError::Code::kMftUnreadable, status);
-        }
-        auto prepared = PrepareRecord(record);
-        if (!prepared) {
-          return RecordError(prepared.error());
-        }
-        // The whole reference, sequence included: an extension record of
-        // $MFT points back at record 0 with its sequence number.
-        if (!prepared->InUse() || prepared->baseReference != ownReference_) {
+    std::vector<std::uint16_t> instances;
+    for (std::size_t first = 0; first < pending.size();) {
+      // The entries naming this record, by instance; one twice is corrupt.
+      const std::uint64_t index = pending[first].record;
+      instances.clear();
+      std::size_t next = first;
+      for (; next < pending.size() && pending[next].record == index; ++next) {
+        ++volume_.listSteps_;
+        if (!instances.empty() && instances.back() == pending[next].instance) {
           return Error(VolumeError::Code::kMftBadAttributeList);
         }
-        header = *prepared;
-        loaded = piece.record;
+        instances.push_back(pending[next].instance);
       }
-      if (auto failed = ReadOwnAttributes(record, header, piece.instance, nullptr, nullptr)) {
+      first = next;
+      if (index >= ClustersCovered(readable_) * g_.bytesPerCluster / g_.bytesPerRecord) {
+        return Error(VolumeError::Code::kMftIncomplete);
+      }
+      const ReadStatus status =
+          ReadThroughRuns(*volume_.source_, g_.bytesPerCluster, readable_, index * g_.bytesPerRecord, record);
+      if (!status.ok()) {
+        return Error(VolumeError::Code::kMftUnreadable, status);
+      }
+      auto header = PrepareRecord(record);
+      if (!header) {
+        return RecordError(header.error());
+      }
+      // The whole reference, sequence included: an extension record of
+      // $MFT points back at record 0 with its sequence number.
+      if (!header->InUse() || header->baseReference != ownReference_) {
+        return Error(VolumeError::Code::kMftBadAttributeList);
+      }
+      if (auto failed = ReadOwnAttributes(record, *header, &instances, nullptr, nullptr)) {
         return failed;
       }
     }

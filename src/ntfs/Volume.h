@@ -63,9 +63,10 @@ class Volume {
   // claims more than the source holds) and are never tried one by one.
   [[nodiscard]] std::uint64_t ReachableRecords() const noexcept { return reachableRecords_; }
   [[nodiscard]] const std::vector<Extent>& MftExtents() const noexcept { return extents_; }
-  // The steps opening took over $MFT's attribute list: one per entry looked
-  // at and per piece of $DATA joined. It grows with the list, never with its
-  // square, however hostile the list; the tests hold it to that.
+  // The steps opening took over $MFT's own records and attribute list: one
+  // per list entry looked at, per attribute of the records read and per
+  // piece of $DATA joined. It grows with the list, never with its square,
+  // however hostile the list; the tests hold it to that.
   [[nodiscard]] std::uint64_t ListSteps() const noexcept { return listSteps_; }
 
   // Reads bytes of $MFT's data from offset on; sparse runs read as zero.

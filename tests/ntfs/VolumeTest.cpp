@@ -63,6 +63,25 @@ struct OpenCase {
   VolumeError::Code code;
 };
 
+// $MFT's data in two pieces: VCN 0-7 in record 0, VCN 8-15 in extension
+// record 15, at cluster 100; the list may name the second piece twice.
+Bytes TwoPieces(bool twice) {
+  VolumeBuilder v(64, 512);
+  std::vector<testing::ListEntry> entries = {{0x80, 0x0001000000000000ULL, 2}, {0x80, 0x000100000000000FULL, 5, 8}};
+  if (twice) {
+    entries.push_back(entries.back());
+  }
+  RecordBuilder r0;
+  r0.Resident(0x10, StandardInfo(0))
+      .Resident(0x20, testing::AttributeList(entries), 3)
+      .NonResident(0x80, B({0x11, 0x08, 0x04, 0x00}), 0, 7, 16 * 4096, 16 * 4096, 16 * 4096, 2);
+  v.Set(0, r0.Build());
+  RecordBuilder r15;
+  r15.Base(0x0001000000000000ULL).NonResident(0x80, B({0x11, 0x08, 0x64, 0x00}), 8, 15, 0, 0, 0, 5);
+  v.Set(15, r15.Build());
+  return v.Build();
+}
+
 class VolumeOpenFailure : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(VolumeOpenFailure, NamesTheCause) {
@@ -133,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                   32 * 4096, 2);
                                  return WithRecord0(r);
                                },
-                               VolumeError::Code::kMftRecordCorrupt}));
+                               VolumeError::Code::kMftRecordCorrupt},
+                      OpenCase{"list names the same piece twice", [] { return TwoPieces(true); },
+                               VolumeError::Code::kMftBadAttributeList}));
 
 TEST(VolumeOpen, JoinsMftPiecesFromExtensionRecords) {
   // $MFT's data in two pieces: VCN 0-7 in record 0, VCN 8-15 in record 15
@@ -258,8 +279,8 @@ TEST(VolumeOpen, MftListCostGrowsLinearly) {
     ASSERT_TRUE(volume.ok()) << Describe(volume.error());
     EXPECT_EQ(volume->RecordCount(), 4U * (pieces + 1));
     // Each entry looked at when the list is read and when its piece is
-    // taken, each piece joined once.
-    EXPECT_LE(volume->ListSteps(), 3U * (pieces + 1)) << pieces;
+    // taken, each attribute of the records read and each piece joined once.
+    EXPECT_LE(volume->ListSteps(), 4U * (pieces + 2)) << pieces;
     Bytes record(1024);
     EXPECT_TRUE(volume->ReadRecord(4U * pieces - 1, record).ok());
   }
