@@ -252,6 +252,12 @@ void Control::ApplyDpi() {
   for (Control* child : children_) child->ApplyDpi();
 }
 
+bool Control::PreTranslateKey(const MSG&) { return false; }
+
+bool IsEnterOrEscCharacter(const MSG& message) {
+  return message.message == WM_CHAR && (message.wParam == L'\r' || message.wParam == 0x1B);
+}
+
 LRESULT Control::OnCommand(WORD) { return 0; }
 LRESULT Control::OnNotify(const NMHDR&) { return 0; }
 HBRUSH Control::OnControlColor(HDC) { return nullptr; }

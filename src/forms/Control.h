@@ -18,6 +18,10 @@ namespace lorvane::forms {
 class Form;
 struct LayoutNode;
 
+// Enter or Esc typed: no button is the default or the cancel button, so the
+// boxes that would beep at them take them instead.
+bool IsEnterOrEscCharacter(const MSG& message);
+
 class Control {
  public:
   using Event = std::function<void(Control& sender)>;
@@ -106,6 +110,11 @@ class Control {
  public:
   // Called when Tab has moved the focus here.
   virtual void OnTabbedInto() {}
+  // A key message for this control (it has the focus or the mouse capture)
+  // before it is translated and dispatched: true when the control has used
+  // it up. Each kind of control says here which keys it keeps from the
+  // system's own handling; the default keeps none.
+  virtual bool PreTranslateKey(const MSG& message);
 
  protected:
   // Makes the window of this control as a child of parentWindow.
