@@ -7,7 +7,8 @@ set -euo pipefail
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
-prefix=${LORVANE_WINEPREFIX:-${WINEPREFIX:-$PWD/.wineprefix}}
+# A screen of another resolution is another prefix.
+prefix=${LORVANE_WINEPREFIX:-${WINEPREFIX:-$PWD/.wineprefix${LORVANE_WINE_DPI:+-${LORVANE_WINE_DPI}dpi}}}
 export WINEPREFIX=$prefix WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all,err+module}
 export WINEDLLOVERRIDES="mscoree,mshtml="
