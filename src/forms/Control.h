@@ -122,6 +122,11 @@ class Control {
   // Messages of windows of our own classes, and of subclassed system controls.
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Fills the client area with the control's colour; returns the area.
+  RECT FillBackground(HDC dc) const;
+  // The styles every child control's window has: a child, clipped by its
+  // siblings, visible and enabled as the control is.
+  DWORD ChildStyle() const;
   // Messages a parent passes on to the child that sent them.
   LRESULT RouteToChild(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
   void Raise(const Event& event);

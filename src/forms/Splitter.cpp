@@ -7,10 +7,9 @@ namespace lorvane::forms {
 bool Splitter::Horizontal() const { return GetAlign() == Align::Left || GetAlign() == Align::Right; }
 
 HWND Splitter::CreateWindowFor(HWND parentWindow) {
-  const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (visible_ ? WS_VISIBLE : 0U);
   const wchar_t* windowClass = Horizontal() ? L"THSplitter" : L"TVSplitter";
   HCURSOR cursor = LoadCursorW(nullptr, Horizontal() ? IDC_SIZEWE : IDC_SIZENS);
-  return CreateOwnWindow(windowClass, style, 0, parentWindow, cursor, 0);
+  return CreateOwnWindow(windowClass, ChildStyle(), 0, parentWindow, cursor, 0);
 }
 
 Control* Splitter::Target() const {
@@ -140,11 +139,7 @@ LRESULT Splitter::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (drag_ && reinterpret_cast<HWND>(lParam) != Handle()) EndDrag(false);
       return 0;
     case WM_ERASEBKGND: {
-      RECT r{};
-      GetClientRect(Handle(), &r);
-      HBRUSH brush = CreateSolidBrush(BackgroundColor().ToColorRef());
-      FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
-      DeleteObject(brush);
+      FillBackground(reinterpret_cast<HDC>(wParam));
       return 1;
     }
     default:
