@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "base/Utf.h"
+#include "cli/DiskImage.h"
 #include "cli/Options.h"
 #include "cli/OutputSink.h"
 #include "cli/PhaseTimer.h"
@@ -67,8 +68,13 @@ void ReportSkipped(std::FILE* err, const std::string& volume, const ntfs::SkipCo
 }
 
 int List(const Options& options, const Streams& streams) {
+  const auto place = ChooseVolume(options);
+  if (const auto* none = std::get_if<NoVolume>(&place)) {
+    Say(streams.err, options.volume + ": " + none->message);
+    return none->status;
+  }
   platform::image::ImageVolumePlatform platform;
-  platform.MapDrive(options.letter, options.volume);
+  platform.MapDrive(options.letter, options.volume, std::get<platform::image::ImageRange>(place));
   std::u16string shown;
   platform.SetMessageHandler([&](std::u16string_view text) { shown = text; });
   Progress progress(streams.err, streams.progress);

@@ -34,6 +34,13 @@
 
 namespace lorvane::platform::image {
 
+// Where a drive's volume lies in its image: the whole image, or a partition
+// of a whole-disk image, or the bytes from an offset the user named on.
+struct ImageRange {
+  std::uint64_t offset = 0;
+  std::optional<std::uint64_t> length;  // to the end of the image without it
+};
+
 class ImageVolumePlatform final : public scanner::VolumePlatform {
  public:
   // What went wrong last, for a caller that reports more than the scanner's
@@ -46,7 +53,7 @@ class ImageVolumePlatform final : public scanner::VolumePlatform {
   ImageVolumePlatform();
   ~ImageVolumePlatform() override;
 
-  void MapDrive(char16_t letter, std::filesystem::path image);
+  void MapDrive(char16_t letter, std::filesystem::path image, ImageRange range = {});
   void SetMessageHandler(std::function<void(std::u16string_view)> handler) { onMessage_ = std::move(handler); }
   // Called after every enumeration answer with the records examined so far
   // and the records of $MFT.
@@ -76,10 +83,15 @@ class ImageVolumePlatform final : public scanner::VolumePlatform {
 
  private:
   struct OpenVolume;
+  struct MappedImage {
+    std::filesystem::path path;
+    ImageRange range;
+  };
 
   bool Refuse(std::uint32_t code);
   bool Refuse(std::uint32_t code, const std::filesystem::path& path, std::string cause);
-  const std::filesystem::path* ImageFor(char16_t letter) const;
+  const MappedImage* ImageFor(char16_t letter) const;
+  std::unique_ptr<ntfs::ByteSource> OpenImage(const MappedImage& image, ntfs::OsError& error) const;
   bool EnsureVolume(OpenVolume& open);
   bool CreateJournal(OpenVolume& open, std::span<const std::byte> in, std::uint32_t& bytesReturned);
   bool QueryJournal(OpenVolume& open, std::span<std::byte> out, std::uint32_t& bytesReturned);
@@ -87,7 +99,7 @@ class ImageVolumePlatform final : public scanner::VolumePlatform {
   bool Enumerate(OpenVolume& open, std::span<const std::byte> in, std::span<std::byte> out,
                  std::uint32_t& bytesReturned);
 
-  std::map<char16_t, std::filesystem::path> drives_;
+  std::map<char16_t, MappedImage> drives_;
   std::map<scanner::Handle, std::unique_ptr<OpenVolume>> handles_;
   scanner::Handle nextHandle_ = 0x100;
   std::uint32_t lastError_ = 0;
