@@ -31,8 +31,8 @@ bool Inside(const Partition& inner, const Partition& outer) {
 }  // namespace
 
 std::string DescribePlace(const Partition& partition, std::uint32_t sectorSize) {
-  return "sector " + std::to_string(partition.offset / sectorSize) + " (offset " + std::to_string(partition.offset) +
-         "), " + Size(partition.size);
+  return "sector " + std::to_string(partition.offset / sectorSize) + ", offset " + std::to_string(partition.offset) +
+         ", " + Size(partition.size);
 }
 
 std::optional<TableError> CheckPartitions(const PartitionTable& table) {

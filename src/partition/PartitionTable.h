@@ -50,7 +50,7 @@ ntfs::Result<std::optional<PartitionTable>, TableError> ReadPartitionTable(const
 // one, which is the only nesting allowed), at most kMaxPartitions.
 std::optional<TableError> CheckPartitions(const PartitionTable& table);
 
-// "sector 2048 (offset 1048576), 4194304 bytes (4.0 MiB)"
+// "sector 2048, offset 1048576, 4194304 bytes (4.0 MiB)"
 std::string DescribePlace(const Partition& partition, std::uint32_t sectorSize);
 
 }  // namespace lorvane::partition

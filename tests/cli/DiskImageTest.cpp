@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--partition", "2"},
                  kExitUsage,
                  Lists::kNothing,
-                 {"partition 2 is an extended partition", "partition 5: sector 6144 (offset 3145728)"}},
+                 {"partition 2 is an extended partition", "partition 5: sector 6144, offset 3145728"}},
         DiskCase{"GPT, 512-byte sectors, behind an EFI partition", "gpt512.img", {}, kExitOk, Lists::kVolumeA, {}},
         DiskCase{"GPT, 4096-byte sectors", "gpt4096.img", {}, kExitOk, Lists::kVolumeA, {}},
         DiskCase{
@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kExitUsage,
                  Lists::kNothing,
                  {"2 NTFS partitions", "--partition N",
-                  "partition 1: sector 2048 (offset 1048576), 4194304 bytes (4.0 MiB), type 0x07, NTFS",
-                  "partition 2: sector 10240 (offset 5242880), 4194304 bytes (4.0 MiB), type 0x07, NTFS"}},
+                  "partition 1: sector 2048, offset 1048576, 4194304 bytes (4.0 MiB), type 0x07, NTFS",
+                  "partition 2: sector 10240, offset 5242880, 4194304 bytes (4.0 MiB), type 0x07, NTFS"}},
         DiskCase{"two NTFS partitions, the first chosen",
                  "two-ntfs.img",
                  {"--partition", "1"},
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kExitFailure,
                  Lists::kNothing,
                  {"no NTFS partition in the MBR table",
-                  "partition 1: sector 2048 (offset 1048576), 4194304 bytes "
+                  "partition 1: sector 2048, offset 1048576, 4194304 bytes "
                   "(4.0 MiB), type 0x83"}},
         DiskCase{"a bare volume needs no partition",
                  "volume-a.img",
