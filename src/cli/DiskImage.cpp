@@ -1,6 +1,8 @@
 #include "cli/DiskImage.h"
 
 #include <array>
+#include <initializer_list>
+#include <string_view>
 
 #include "cli/Lister.h"
 #include "ntfs/BootSector.h"
@@ -14,24 +16,28 @@ using partition::Partition;
 using partition::PartitionTable;
 using platform::image::ImageRange;
 
+// Messages are joined from parts: GCC 12 at -O3 warns falsely about
+// overlapping copies in "text" + std::string, and warnings are errors.
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) {
+    text.append(part);
+  }
+  return text;
+}
+
 bool HoldsNtfs(ntfs::ByteSource& source, std::uint64_t offset, std::uint64_t size) {
   std::array<std::byte, ntfs::kBootSectorBytes> boot{};
   return size >= boot.size() && source.ReadAt(offset, boot).ok() && ntfs::ParseBootSector(boot).ok();
 }
 
 std::string SchemeName(const PartitionTable& table) {
-  return table.scheme == "gpt" ? "GPT (" + std::to_string(table.sectorSize) + "-byte sectors)" : "MBR";
+  return table.scheme == "gpt" ? Join({"GPT (", std::to_string(table.sectorSize), "-byte sectors)"}) : "MBR";
 }
 
 std::string Line(const PartitionTable& table, const Partition& p, bool ntfs) {
-  std::string text = "  partition " + std::to_string(p.number) + ": " + DescribePlace(p, table.sectorSize);
-  text += ", type " + p.type;
-  if (p.container) {
-    text += " (extended)";
-  } else if (ntfs) {
-    text += ", NTFS";
-  }
-  return text;
+  return Join({"  partition ", std::to_string(p.number), ": ", DescribePlace(p, table.sectorSize), ", type ", p.type,
+               p.container ? " (extended)" : (ntfs ? ", NTFS" : "")});
 }
 
 }  // namespace
@@ -53,8 +59,8 @@ std::variant<ImageRange, NoVolume> ChooseVolume(const Options& options) {
   }
   auto read = partition::ReadPartitionTable(options.volume);
   if (!read) {
-    return NoVolume{kExitFailure, "bad partition table: " + read.error().message +
-                                      " (--offset BYTES lists a volume whose start you know)"};
+    return NoVolume{kExitFailure, Join({"bad partition table: ", read.error().message,
+                                        " (--offset BYTES lists a volume whose start you know)"})};
   }
   if (!*read) {
     if (options.partition) {
@@ -64,7 +70,6 @@ std::variant<ImageRange, NoVolume> ChooseVolume(const Options& options) {
   }
   const PartitionTable& table = **read;
   std::vector<bool> ntfs;
-  std::string lines;
   std::vector<const Partition*> found;
   for (const Partition& p : table.partitions) {
     ntfs.push_back(!p.container && HoldsNtfs(*source, p.offset, p.size));
@@ -76,34 +81,34 @@ std::variant<ImageRange, NoVolume> ChooseVolume(const Options& options) {
     std::string text;
     for (std::size_t i = 0; i < table.partitions.size(); ++i) {
       if (!onlyNtfs || ntfs[i]) {
-        text += "\n" + Line(table, table.partitions[i], ntfs[i]);
+        text.append("\n").append(Line(table, table.partitions[i], ntfs[i]));
       }
     }
     return text;
   };
+  const std::string scheme = SchemeName(table);
   if (options.partition) {
+    const std::string number = std::to_string(*options.partition);
     for (const Partition& p : table.partitions) {
       if (p.number == *options.partition) {
         if (p.container) {
-          return NoVolume{kExitUsage, "partition " + std::to_string(p.number) +
-                                          " is an extended partition, which holds the logical ones:" + list(false)};
+          return NoVolume{kExitUsage, Join({"partition ", number,
+                                            " is an extended partition, which holds the logical ones:", list(false)})};
         }
         return ImageRange{p.offset, p.size};
       }
     }
-    return NoVolume{kExitUsage, "no partition " + std::to_string(*options.partition) + " in the " + SchemeName(table) +
-                                    " table; it holds:" + list(false)};
+    return NoVolume{kExitUsage, Join({"no partition ", number, " in the ", scheme, " table; it holds:", list(false)})};
   }
   if (found.size() == 1) {
     return ImageRange{found.front()->offset, found.front()->size};
   }
   if (found.empty()) {
-    return NoVolume{kExitFailure,
-                    "no NTFS partition in the " + SchemeName(table) + " table" +
-                        (table.partitions.empty() ? std::string(", which is empty") : "; it holds:" + list(false))};
+    return NoVolume{kExitFailure, Join({"no NTFS partition in the ", scheme, " table",
+                                        table.partitions.empty() ? ", which is empty" : "; it holds:", list(false)})};
   }
-  return NoVolume{kExitUsage, std::to_string(found.size()) + " NTFS partitions in the " + SchemeName(table) +
-                                  " table; choose one with --partition N:" + list(true)};
+  return NoVolume{kExitUsage, Join({std::to_string(found.size()), " NTFS partitions in the ", scheme,
+                                    " table; choose one with --partition N:", list(true)})};
 }
 
 }  // namespace lorvane::cli

@@ -92,7 +92,8 @@ ntfs::Result<std::optional<PartitionTable>, TableError> Probe1(const std::filesy
     Partition p;
     p.number = blkid_partition_get_partno(entry);
     if (!ToBytes(blkid_partition_get_start(entry), p.offset) || !ToBytes(blkid_partition_get_size(entry), p.size)) {
-      return ntfs::Fail(TableError{"partition " + std::to_string(p.number) + " lies beyond any disk"});
+      return ntfs::Fail(
+          TableError{std::string("partition ").append(std::to_string(p.number)).append(" lies beyond any disk")});
     }
     p.type = TypeOf(entry);
     p.container = blkid_partition_is_extended(entry) != 0;

@@ -2,11 +2,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 namespace lorvane::partition {
 namespace {
 
-std::string Name(const Partition& partition) { return "partition " + std::to_string(partition.number); }
+// Messages are joined from parts: GCC 12 at -O3 warns falsely about
+// overlapping copies in "text" + std::string, and warnings are errors.
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) {
+    text.append(part);
+  }
+  return text;
+}
+
+std::string Name(const Partition& partition) { return Join({"partition ", std::to_string(partition.number)}); }
 
 std::string Size(std::uint64_t bytes) {
   constexpr const char* kUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
@@ -17,11 +29,11 @@ std::string Size(std::uint64_t bytes) {
     ++unit;
   }
   if (unit == 0) {
-    return std::to_string(bytes) + " bytes";
+    return Join({std::to_string(bytes), " bytes"});
   }
   char text[32];
   std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
-  return std::to_string(bytes) + " bytes (" + text + ")";
+  return Join({std::to_string(bytes), " bytes (", text, ")"});
 }
 
 bool Inside(const Partition& inner, const Partition& outer) {
@@ -31,22 +43,22 @@ bool Inside(const Partition& inner, const Partition& outer) {
 }  // namespace
 
 std::string DescribePlace(const Partition& partition, std::uint32_t sectorSize) {
-  return "sector " + std::to_string(partition.offset / sectorSize) + ", offset " + std::to_string(partition.offset) +
-         ", " + Size(partition.size);
+  return Join({"sector ", std::to_string(partition.offset / sectorSize), ", offset ", std::to_string(partition.offset),
+               ", ", Size(partition.size)});
 }
 
 std::optional<TableError> CheckPartitions(const PartitionTable& table) {
   if (table.partitions.size() > kMaxPartitions) {
-    return TableError{"the partition table lists " + std::to_string(table.partitions.size()) +
-                      " partitions, more than " + std::to_string(kMaxPartitions) + ": it is damaged"};
+    return TableError{Join({"the partition table lists ", std::to_string(table.partitions.size()),
+                            " partitions, more than ", std::to_string(kMaxPartitions), ": it is damaged"})};
   }
   for (const Partition& p : table.partitions) {
     if (p.size == 0) {
-      return TableError{Name(p) + " is empty (0 sectors)"};
+      return TableError{Join({Name(p), " is empty (0 sectors)"})};
     }
     if (p.offset > table.imageSize || p.size > table.imageSize - p.offset) {
-      return TableError{Name(p) + " (" + DescribePlace(p, table.sectorSize) + ") reaches past the end of the image (" +
-                        std::to_string(table.imageSize) + " bytes)"};
+      return TableError{Join({Name(p), " (", DescribePlace(p, table.sectorSize),
+                              ") reaches past the end of the image (", std::to_string(table.imageSize), " bytes)"})};
     }
   }
   // Every partition is inside the image now, so no sum below overflows.
@@ -58,8 +70,8 @@ std::optional<TableError> CheckPartitions(const PartitionTable& table) {
         continue;
       }
       if (a.offset < b.offset + b.size && b.offset < a.offset + a.size) {
-        return TableError{Name(a) + " (" + DescribePlace(a, table.sectorSize) + ") overlaps " + Name(b) + " (" +
-                          DescribePlace(b, table.sectorSize) + ")"};
+        return TableError{Join({Name(a), " (", DescribePlace(a, table.sectorSize), ") overlaps ", Name(b), " (",
+                                DescribePlace(b, table.sectorSize), ")"})};
       }
     }
   }
