@@ -67,7 +67,8 @@ ntfs::Result<std::optional<PartitionTable>, TableError> Probe1(const std::filesy
     table.scheme = scheme;
   }
   blkid_partlist list = blkid_probe_get_partitions(probe.get());
-  if (list == nullptr || blkid_partlist_get_table(list) == nullptr) {
+  blkid_parttable root = list != nullptr ? blkid_partlist_get_table(list) : nullptr;
+  if (root == nullptr) {
     // A protective MBR alone is reported as a type with no table behind it.
     if (table.scheme.empty()) {
       return std::optional<PartitionTable>{};
@@ -88,6 +89,11 @@ ntfs::Result<std::optional<PartitionTable>, TableError> Probe1(const std::filesy
     blkid_partition entry = blkid_partlist_get_partition(list, i);
     if (entry == nullptr) {
       return ntfs::Fail(TableError{"the partition table cannot be read"});
+    }
+    // Disklabels nested in an MBR slot (BSD, Solaris, Minix) hold no NTFS
+    // volume and lie inside their slot by design: not entries of this table.
+    if (blkid_partition_get_table(entry) != root) {
+      continue;
     }
     Partition p;
     p.number = blkid_partition_get_partno(entry);
