@@ -32,7 +32,10 @@ bool HoldsNtfs(ntfs::ByteSource& source, std::uint64_t offset, std::uint64_t siz
 }
 
 std::string SchemeName(const PartitionTable& table) {
-  return table.scheme == "gpt" ? Join({"GPT (", std::to_string(table.sectorSize), "-byte sectors)"}) : "MBR";
+  if (table.scheme == "gpt") {
+    return Join({"GPT (", std::to_string(table.sectorSize), "-byte sectors)"});
+  }
+  return table.scheme == "dos" ? "MBR" : table.scheme;  // libblkid's name for the rarer kinds
 }
 
 std::string Line(const PartitionTable& table, const Partition& p, bool ntfs) {

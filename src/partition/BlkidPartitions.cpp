@@ -126,6 +126,11 @@ ntfs::Result<std::optional<PartitionTable>, TableError> ReadPartitionTable(const
     return found;
   }
   const PartitionTable& table = found->value();
+  if (table.scheme == "dos" && table.partitions.empty()) {
+    // The boot signature alone, which every FAT and exFAT boot sector
+    // carries, with no entry behind it: no table.
+    return std::optional<PartitionTable>{};
+  }
   if (table.scheme == "PMBR") {
     // A protective MBR whose GPT is missing or broken at both sizes: no
     // partition in it can be trusted.
