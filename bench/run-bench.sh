@@ -3,6 +3,7 @@
 # makes (or reuses) NTFS volumes of 10,000, 100,000 and 1,000,000 entries and
 # times the lister against fls -r -p and the raw read of $MFT on each.
 #   bash bench/run-bench.sh [--runs N] [--sizes 10000,100000] [--cache DIR]
+#   bash bench/run-bench.sh --image DISK.img [--partition N | --offset BYTES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -10,6 +10,10 @@ growth from each size to the next tenfold one, and the lister's own phases.
 
 Volumes come from bench/volume (lorvane-make-volume) and are cached, keyed by
 the generator's version, the seed and the size, so that reruns reuse them.
+--image times a volume of your own instead: a bare volume, or a whole-disk
+image with --partition N or --offset BYTES passed to the lister (the
+comparisons read the same volume: --partition through partx, which reads
+tables with 512-byte sectors; for others give --offset).
 """
 import argparse
 import os
@@ -54,11 +58,33 @@ def ensure_volume(generator, cache, entries, seed):
     return image
 
 
-def mft_runs(image):
+def volume_offset(args):
+    """Where the volume lies in the image, in bytes: --offset, or --partition's start."""
+    if args.offset is not None:
+        return args.offset
+    if args.partition is None:
+        return 0
+    shown = subprocess.run(["partx", "-g", "-o", "START", "--nr", str(args.partition), str(args.image)],
+                           check=True, capture_output=True, text=True).stdout.split()
+    if not shown:
+        sys.exit(f"partx finds no partition {args.partition} in {args.image}: give --offset BYTES")
+    return int(shown[0]) * 512
+
+
+def tsk_offset(offset):
+    """The Sleuth Kit's -o option (512-byte sectors) for a volume at offset."""
+    if offset % 512:
+        sys.exit(f"offset {offset} is no whole number of 512-byte sectors: fls and icat cannot read it")
+    return ["-o", str(offset // 512)] if offset else []
+
+
+def mft_runs(image, offset=0):
     """$MFT's data runs as (first cluster, clusters), its size and the cluster size."""
-    fsstat = subprocess.run(["fsstat", str(image)], check=True, capture_output=True, text=True).stdout
+    fsstat = subprocess.run(["fsstat", *tsk_offset(offset), str(image)], check=True, capture_output=True,
+                            text=True).stdout
     cluster = int(re.search(r"Cluster Size: (\d+)", fsstat).group(1))
-    istat = subprocess.run(["istat", str(image), "0"], check=True, capture_output=True, text=True).stdout
+    istat = subprocess.run(["istat", *tsk_offset(offset), str(image), "0"], check=True, capture_output=True,
+                           text=True).stdout
     lines = istat.splitlines()
     start = next(i for i, line in enumerate(lines) if line.startswith("Type: $DATA (128-"))
     size = int(re.search(r"size: (\d+)", lines[start]).group(1))
@@ -76,7 +102,7 @@ def mft_runs(image):
     return [tuple(r) for r in runs], size, cluster
 
 
-def dd_commands(image, runs, size, cluster):
+def dd_commands(image, runs, size, cluster, offset=0):
     commands = []
     left = size
     for first, count in runs:
@@ -84,7 +110,7 @@ def dd_commands(image, runs, size, cluster):
         if length <= 0:
             break
         commands.append(["dd", f"if={image}", "of=/dev/null", "bs=1M", "iflag=skip_bytes,count_bytes",
-                         f"skip={first * cluster}", f"count={length}", "status=none"])
+                         f"skip={offset + first * cluster}", f"count={length}", "status=none"])
         left -= length
     return commands
 
@@ -117,7 +143,13 @@ def phases_of(stderr_text):
 
 
 def bench_size(args, image, work):
-    runs, mft_size, cluster = mft_runs(image)
+    offset = volume_offset(args) if args.image else 0
+    place = []
+    if args.image and args.partition is not None:
+        place = ["--partition", str(args.partition)]
+    elif args.image and args.offset is not None:
+        place = ["--offset", str(args.offset)]
+    runs, mft_size, cluster = mft_runs(image, offset)
     listing = work / "listing.txt"
     err = work / "stderr.txt"
     scan = str(Path(args.build) / "src" / "cli" / "lorvane-scan")
@@ -125,10 +157,10 @@ def bench_size(args, image, work):
     timings = ["--timings"] if Path(scan).exists() and "--timings" in subprocess.run(
         [scan, "--help"], capture_output=True, text=True).stdout else []
     commands = {
-        "ours": [[scan, *timings, "--listing-file", str(listing), str(image)]],
-        "fls": [["fls", "-r", "-p", str(image)]],
-        "dd": dd_commands(image, runs, mft_size, cluster),
-        "icat": [["icat", str(image), "0"]],
+        "ours": [[scan, *timings, *place, "--listing-file", str(listing), str(image)]],
+        "fls": [["fls", "-r", "-p", *tsk_offset(offset), str(image)]],
+        "dd": dd_commands(image, runs, mft_size, cluster, offset),
+        "icat": [["icat", *tsk_offset(offset), str(image), "0"]],
     }
     if args.no_fls:
         del commands["fls"]
@@ -170,12 +202,23 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--cache", help="where volumes are kept (default $XDG_CACHE_HOME/lorvane-bench)")
     parser.add_argument("--no-fls", action="store_true", help="skip fls (the slowest comparison)")
+    parser.add_argument("--image", help="time this image instead of made volumes (its listing's lines are its size)")
+    parser.add_argument("--partition", type=int, help="with --image: the partition of a disk image to list")
+    parser.add_argument("--offset", type=int, help="with --image: where in it the volume starts, in bytes")
     args = parser.parse_args()
+    if (args.partition is not None or args.offset is not None) and not args.image:
+        parser.error("--partition and --offset need --image")
+    if args.partition is not None and args.offset is not None:
+        parser.error("give --partition or --offset, not both")
 
     generator = str(Path(args.build) / "bench" / "lorvane-make-volume")
-    sizes = [int(s) for s in args.sizes.split(",")]
-    cache = cache_dir(args.cache)
-    images = {n: ensure_volume(generator, cache, n, args.seed) for n in sizes}
+    if args.image:
+        sizes = [0]
+        images = {0: Path(args.image)}
+    else:
+        sizes = [int(s) for s in args.sizes.split(",")]
+        cache = cache_dir(args.cache)
+        images = {n: ensure_volume(generator, cache, n, args.seed) for n in sizes}
 
     print(f"\nwarm cache, {args.runs} runs of each command, alternating; load average {os.getloadavg()[0]:.2f}; "
           f"{os.cpu_count()} CPUs")
@@ -184,7 +227,10 @@ def main():
         for n in sizes:
             results[n] = r = bench_size(args, images[n], Path(tmp))
             med = {name: statistics.median(t) for name, t in r["times"].items()}
-            print(f"\n{n:,} entries: {images[n].name}, $MFT {r['mft_mib']:.0f} MiB in {r['mft_runs']} runs, "
+            where = (f" --partition {args.partition}" if args.partition is not None
+                     else f" --offset {args.offset}" if args.offset is not None else "")
+            what = f"{images[n]}{where}" if args.image else f"{n:,} entries: {images[n].name}"
+            print(f"\n{what}, $MFT {r['mft_mib']:.0f} MiB in {r['mft_runs']} runs, "
                   f"listing {r['lines']:,} lines")
             print(f"  {'command':<34}{'median s':>10}{'min s':>10}{'peak MiB':>10}{'entries/s':>13}")
             labels = {
@@ -208,6 +254,8 @@ def main():
                 parts = [f"{p} {statistics.median(r['phases'][p]):.3f}" for p in PHASES if r["phases"][p]]
                 print("  our phases (median s): " + ", ".join(parts))
 
+    if args.image:
+        return
     print("\ngrowth per tenfold size (median time ratio):")
     for small, large in zip(sizes, sizes[1:]):
         if large != small * 10:

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "base/Utf.h"
+#include "cli/DiskImage.h"
 #include "cli/Options.h"
 #include "cli/OutputSink.h"
 #include "cli/PhaseTimer.h"
@@ -93,9 +94,15 @@ void ReportListsOutside(std::FILE* err, const std::string& volume, const ntfs::S
 int List(const Options& options, const Streams& streams) {
   platform::image::ImageVolumePlatform platform;
   if (options.mftFile) {
+    // A $MFT file has no partition table to read.
     platform.MapMftFile(options.letter, options.volume);
   } else {
-    platform.MapDrive(options.letter, options.volume);
+    const auto place = ChooseVolume(options);
+    if (const auto* none = std::get_if<NoVolume>(&place)) {
+      Say(streams.err, options.volume + ": " + none->message);
+      return none->status;
+    }
+    platform.MapDrive(options.letter, options.volume, std::get<platform::image::ImageRange>(place));
   }
   std::u16string shown;
   platform.SetMessageHandler([&](std::u16string_view text) { shown = text; });

@@ -20,6 +20,25 @@ std::pair<std::string, std::optional<std::string>> SplitLong(const std::string& 
   return {arg.substr(0, eq), arg.substr(eq + 1)};
 }
 
+// A whole decimal number up to max: no sign, no suffix, no overflow.
+std::optional<std::uint64_t> Number(const std::string& text, std::uint64_t max) {
+  if (text.empty() || text.size() > 20) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (max - digit) / 10) {
+      return std::nullopt;
+    }
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& args) {
@@ -86,12 +105,33 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
         return UsageError{"option '--seek' needs a text"};
       }
       options.seek = FromUtf8(*text);
+    } else if (name == "--partition") {
+      const auto text = value();
+      const auto number = text ? Number(*text, 1U << 20) : std::nullopt;
+      if (!number || *number == 0) {
+        return UsageError{"option '--partition' needs a partition number (1 or more)"};
+      }
+      options.partition = static_cast<int>(*number);
+    } else if (name == "--offset") {
+      const auto text = value();
+      const auto bytes = text ? Number(*text, UINT64_MAX) : std::nullopt;
+      if (!bytes) {
+        return UsageError{"option '--offset' needs a number of bytes"};
+      }
+      options.offset = *bytes;
     } else {
       return UsageError{"unknown option '" + arg + "'"};
     }
   }
   if (options.help || options.version) {
     return options;
+  }
+  if (options.partition && options.offset) {
+    return UsageError{"options '--partition' and '--offset' both say where the volume is: give one"};
+  }
+  if (mftFile && (options.partition || options.offset)) {
+    return UsageError{
+        "option '--mft' takes a $MFT file, not a volume inside an image: give no '--partition' or '--offset' with it"};
   }
   if (mftFile) {
     if (!positional.empty()) {
@@ -118,6 +158,10 @@ std::string HelpText() {
          "block device) from its master file table, one full path per line, in the\n"
          "order of their file reference numbers.\n"
          "\n"
+         "VOLUME may also be a whole-disk image or disk (MBR, with logical partitions,\n"
+         "or GPT, with 512- or 4096-byte sectors): its one NTFS partition is listed.\n"
+         "With several, the lister exits 2 naming them; choose one with --partition.\n"
+         "\n"
          "Options:\n"
          "  --mft FILE           list the paths held in FILE, a copy of a volume's $MFT\n"
          "                       (its data, record 0 first, as 'icat VOLUME 0' writes\n"
@@ -131,13 +175,23 @@ std::string HelpText() {
          "  --seek TEXT          print the line number and the path of the first line\n"
          "                       holding TEXT (case-sensitive; the listing's lines joined\n"
          "                       by CR LF), instead of the listing\n"
+         "  --partition N        list partition N of a disk image: the number fdisk -l\n"
+         "                       shows at the end of the device name (sda2 is 2; MBR\n"
+         "                       logical partitions count on from 5; a GPT entry's\n"
+         "                       place in the table), as partx and lsblk number them.\n"
+         "                       mmls numbers its rows differently: match its start\n"
+         "                       sector with the sectors the lister names\n"
+         "  --offset BYTES       list the volume that starts BYTES into VOLUME, with no\n"
+         "                       partition table read (a start sector of fdisk -l or mmls\n"
+         "                       times their sector size)\n"
          "  --timings            print how long each phase took to standard error, one\n"
          "                       'phase NAME SECONDS' line each\n"
          "  -h, --help           show this help and exit\n"
          "  --version            show the version and exit\n"
          "\n"
          "Exit status: 0 listed (or TEXT found), 1 the volume could not be read, a file\n"
-         "could not be written, or TEXT was not found, 2 wrong usage.\n";
+         "could not be written, or TEXT was not found, 2 wrong usage (also: a disk image\n"
+         "with several NTFS partitions and no --partition).\n";
 }
 
 std::string VersionText() { return std::string("lorvane-scan ") + LORVANE_VERSION + "\n"; }

@@ -1,5 +1,6 @@
 #pragma once
 // The lister's command line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -17,6 +18,8 @@ struct Options {
   std::optional<std::string> listingFile;  // --listing-file PATH
   std::optional<std::u16string> seek;      // --seek TEXT
   bool timings = false;                    // --timings
+  std::optional<int> partition;            // --partition N: which partition of a disk image
+  std::optional<std::uint64_t> offset;     // --offset BYTES: where the volume starts in the image
 };
 
 struct UsageError {

@@ -99,6 +99,47 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"--mft missing its file", {"--mft"}, true, {}},
                       OptionsCase{"--mft with an empty name", {"--mft="}, true, {}}));
 
+// Where the volume lies in a disk image: a partition number or a byte offset,
+// not both, whole decimal numbers without sign or overflow.
+TEST(ParseOptions, PartitionAndOffset) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<int> partition;
+    std::optional<std::uint64_t> offset;
+    bool usageError;
+  } cases[] = {
+      {{"--partition", "5", "d.img"}, 5, std::nullopt, false},
+      {{"--partition=2", "d.img"}, 2, std::nullopt, false},
+      {{"--offset", "1048576", "d.img"}, std::nullopt, 1048576, false},
+      {{"--offset=0", "d.img"}, std::nullopt, 0, false},
+      {{"--offset", "18446744073709551615", "d.img"}, std::nullopt, UINT64_MAX, false},
+      {{"--offset", "18446744073709551616", "d.img"}, std::nullopt, std::nullopt, true},
+      {{"--offset", "-1", "d.img"}, std::nullopt, std::nullopt, true},
+      {{"--offset", "1M", "d.img"}, std::nullopt, std::nullopt, true},
+      {{"--offset", "", "d.img"}, std::nullopt, std::nullopt, true},
+      {{"d.img", "--offset"}, std::nullopt, std::nullopt, true},
+      {{"--partition", "0", "d.img"}, std::nullopt, std::nullopt, true},
+      {{"--partition", "+1", "d.img"}, std::nullopt, std::nullopt, true},
+      {{"--partition", "99999999999", "d.img"}, std::nullopt, std::nullopt, true},
+      {{"--partition", "1", "--offset", "512", "d.img"}, std::nullopt, std::nullopt, true},
+      // A $MFT copy has no volume around it to find inside an image.
+      {{"--mft", "m.bin", "--partition", "1"}, std::nullopt, std::nullopt, true},
+      {{"--offset", "512", "--mft", "m.bin"}, std::nullopt, std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = ParseOptions(c.args);
+    const std::string what = ::testing::PrintToString(c.args);
+    if (c.usageError) {
+      EXPECT_TRUE(std::holds_alternative<UsageError>(parsed)) << what;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << what;
+    EXPECT_EQ(std::get<Options>(parsed).partition, c.partition) << what;
+    EXPECT_EQ(std::get<Options>(parsed).offset, c.offset) << what;
+    EXPECT_EQ(std::get<Options>(parsed).volume, "d.img") << what;
+  }
+}
+
 TEST(HelpText, NamesTheUsage) {
   EXPECT_EQ(HelpText().rfind("Usage: lorvane-scan [options] VOLUME\n", 0), 0U);
   EXPECT_NE(HelpText().find("--timings"), std::string::npos) << "the benchmark looks for it";

@@ -2,10 +2,11 @@
 // and for looking at the window by hand; not part of the shipped program,
 // which takes no command line.
 //
-//   lorvane-on-images [--scan] [--report FILE] LETTER=IMAGE ...
+//   lorvane-on-images [--scan] [--report FILE] [--offset BYTES] LETTER=IMAGE ...
 //
 // --scan presses "扫描Scan" once the window shows; --report then writes the
-// count label's text (UTF-8) to FILE.
+// count label's text (UTF-8) to FILE; --offset names where the next drive's
+// volume starts in its image (ImageWiring.h).
 #include <windows.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ImageWiring.h"
 #include "app/ntfsSeek.h"
 #include "base/Utf.h"
 #include "forms/Application.h"
@@ -26,7 +28,7 @@ namespace {
 using lorvane::app::WindowServices;
 
 int Usage() {
-  std::fputs("usage: lorvane-on-images [--scan] [--report FILE] LETTER=IMAGE ...\n", stderr);
+  std::fputs("usage: lorvane-on-images [--scan] [--report FILE] [--offset BYTES] LETTER=IMAGE ...\n", stderr);
   return 2;
 }
 
@@ -34,24 +36,14 @@ int Usage() {
 
 int wmain(int argc, wchar_t** argv) {
   using lorvane::forms::Application;
-  bool scan = false;
-  std::wstring report;
   auto images = std::make_shared<lorvane::platform::image::ImageVolumePlatform>();
-  std::vector<std::u16string> drives;
-  for (int i = 1; i < argc; ++i) {
-    const std::wstring arg = argv[i];
-    if (arg == L"--scan") {
-      scan = true;
-    } else if (arg == L"--report" && i + 1 < argc) {
-      report = argv[++i];
-    } else if (arg.size() > 2 && arg[1] == L'=') {
-      const auto letter = static_cast<char16_t>(arg[0]);
-      images->MapDrive(letter, std::filesystem::path(arg.substr(2)));
-      drives.push_back(std::u16string(1, letter) + u":\\");
-    } else {
-      return Usage();
-    }
+  const auto wiring = lorvane::window::WireImages(std::vector<std::wstring>(argv + 1, argv + argc), *images);
+  if (!wiring) {
+    return Usage();
   }
+  const bool scan = wiring->scan;
+  const std::wstring& report = wiring->report;
+  const std::vector<std::u16string>& drives = wiring->drives;
 
   Application& application = Application::Instance();
   try {

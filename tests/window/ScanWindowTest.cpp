@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ImageWiring.h"
 #include "MainWindowFixture.h"
 #include "app/WindowTexts.h"
 #include "base/Utf.h"
@@ -104,10 +105,26 @@ class ScanWindowTest : public ::testing::Test {
     images->MapDrive(u'I', folder / "cut-before-mft.img");
     images->MapDrive(u'J', folder / "bad-records.img");
     images->SetMessageHandler([this](std::u16string_view text) { messages_.emplace_back(text); });
+    Show(refuseOpens ? std::shared_ptr<scanner::VolumePlatform>(std::make_shared<RefusingOpen>(images))
+                     : std::shared_ptr<scanner::VolumePlatform>(images),
+         {u"D:\\", u"E:\\", u"F:\\", u"G:\\"}, std::move(executable));
+  }
+
+  // The window over the drives lorvane-on-images makes of its command line.
+  void OpenWired(const std::vector<std::wstring>& args) {
+    TearDown();
+    auto images = std::make_shared<platform::image::ImageVolumePlatform>();
+    const auto wiring = window::WireImages(args, *images);
+    ASSERT_TRUE(wiring.has_value());
+    images->SetMessageHandler([this](std::u16string_view text) { messages_.emplace_back(text); });
+    Show(images, wiring->drives, win32::ExecutablePath());
+  }
+
+  void Show(std::shared_ptr<scanner::VolumePlatform> volumes, std::vector<std::u16string> drives,
+            std::u16string executable) {
     WindowServices services;
-    services.volumes = refuseOpens ? std::shared_ptr<scanner::VolumePlatform>(std::make_shared<RefusingOpen>(images))
-                                   : std::shared_ptr<scanner::VolumePlatform>(images);
-    services.logicalDrives = [] { return std::vector<std::u16string>{u"D:\\", u"E:\\", u"F:\\", u"G:\\"}; };
+    services.volumes = std::move(volumes);
+    services.logicalDrives = [drives] { return drives; };
     services.executablePath = [executable] { return executable; };
     services.showMessage = [this](std::u16string_view text) { messages_.emplace_back(text); };
 
@@ -435,6 +452,45 @@ TEST_F(ScanWindowTest, DamagedVolumesListWhatCanBeReadAndTheWindowGoesOn) {
   form_->Edit1->SetText(u"D:\\");
   Press(*form_->Search);
   EXPECT_GT(form_->Memo1->LineCount(), damagedLines);
+}
+
+// The volumes Windows made, and a partition of a whole-disk image named by
+// its offset, wired as lorvane-on-images wires its drives: each pane is the
+// listing Windows shows, or the one the partition gives alone.
+TEST_F(ScanWindowTest, WiringListsWindowsVolumesAndAPartitionByOffset) {
+  const fs::path folder = VolumeFolder();
+  const auto drive = [](const wchar_t* letter, const fs::path& image) {
+    std::wstring arg = letter;
+    arg += image.wstring();
+    return arg;
+  };
+  OpenWired({drive(L"K=", folder / "windows" / "velocidex-charlie.vol"),
+             drive(L"L=", folder / "windows" / "msuhanov-ntfs-2m.vol"), L"--offset", L"5242880",
+             drive(L"M=", folder / "disks" / "two-ntfs.img")});
+  ASSERT_EQ(form_->ListView1->Count(), 3U);
+  DoubleClickDrive(0);
+  EXPECT_EQ(form_->Memo1->Text(),
+            u"K:\\System Volume Information\r\nK:\\System Volume Information\\WPSettings.dat\r\nK:\\Nine.txt\r\n");
+  DoubleClickDrive(1);
+  EXPECT_EQ(form_->Memo1->Text(),
+            u"L:\\System Volume Information\r\nL:\\System Volume Information\\WPSettings.dat\r\n"
+            u"L:\\System Volume Information\\IndexerVolumeGuid\r\n");
+  DoubleClickDrive(2);
+  EXPECT_EQ(form_->Memo1->Text(), u"M:\\second volume\r\nM:\\second volume\\b.txt\r\n");
+  EXPECT_EQ(form_->Memo1->Text(), ExpectedPane(u'M', folder / "disks" / "volume-b.img"));
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST(ImageWiring, RefusesAnOffsetThatIsNoNumberOrForNoDrive) {
+  platform::image::ImageVolumePlatform images;
+  EXPECT_FALSE(window::WireImages({L"--offset", L"1M", L"D=x.img"}, images).has_value());
+  EXPECT_FALSE(window::WireImages({L"--offset", L"18446744073709551616", L"D=x.img"}, images).has_value());
+  EXPECT_FALSE(window::WireImages({L"D=x.img", L"--offset", L"512"}, images).has_value());
+  const auto wiring = window::WireImages({L"--scan", L"--offset", L"512", L"D=x.img", L"E=y.img"}, images);
+  ASSERT_TRUE(wiring.has_value());
+  EXPECT_TRUE(wiring->scan);
+  EXPECT_EQ(wiring->drives, (std::vector<std::u16string>{u"D:\\", u"E:\\"}));
 }
 
 }  // namespace

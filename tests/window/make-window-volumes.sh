@@ -40,3 +40,8 @@ for record in range(64, 80):
     damaged[at] ^= 0xFF
 write("bad-records.img", bytes(damaged))
 PY
+
+# Volumes Windows made, and whole-disk images whose partitions the wiring
+# reaches by offset.
+bash "$root/tests/support/unpack-windows-volumes.sh" "$out/windows"
+bash "$root/tests/support/make-disk-images.sh" "$out/disks"

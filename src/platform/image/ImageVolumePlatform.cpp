@@ -5,6 +5,7 @@
 #include "base/LittleEndian.h"
 #include "ntfs/BootSector.h"
 #include "ntfs/FileByteSource.h"
+#include "ntfs/RangeByteSource.h"
 #include "platform/image/SystemMessages.h"
 #include "platform/image/UsnRecordQueue.h"
 #include "platform/image/UsnRecordWriter.h"
@@ -76,19 +77,25 @@ struct ImageVolumePlatform::OpenVolume {
 ImageVolumePlatform::ImageVolumePlatform() = default;
 ImageVolumePlatform::~ImageVolumePlatform() = default;
 
-void ImageVolumePlatform::MapDrive(char16_t letter, std::filesystem::path image) {
-  drives_[UpperLetter(letter)] = std::move(image);
-  mftFiles_.erase(UpperLetter(letter));
+void ImageVolumePlatform::MapDrive(char16_t letter, std::filesystem::path image, ImageRange range) {
+  drives_[UpperLetter(letter)] = MappedImage{std::move(image), range};
 }
 
 void ImageVolumePlatform::MapMftFile(char16_t letter, std::filesystem::path mftFile) {
-  drives_[UpperLetter(letter)] = std::move(mftFile);
-  mftFiles_.insert(UpperLetter(letter));
+  drives_[UpperLetter(letter)] = MappedImage{std::move(mftFile), {}, true};
 }
 
-const std::filesystem::path* ImageVolumePlatform::ImageFor(char16_t letter) const {
+const ImageVolumePlatform::MappedImage* ImageVolumePlatform::ImageFor(char16_t letter) const {
   const auto it = drives_.find(letter);
   return it == drives_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<ntfs::ByteSource> ImageVolumePlatform::OpenImage(const MappedImage& image, ntfs::OsError& error) const {
+  auto source = openSource_(image.path, error);
+  if (!source || (image.range.offset == 0 && !image.range.length)) {
+    return source;
+  }
+  return std::make_unique<ntfs::RangeByteSource>(std::move(source), image.range.offset, image.range.length);
 }
 
 bool ImageVolumePlatform::Refuse(std::uint32_t code) {
@@ -104,16 +111,17 @@ bool ImageVolumePlatform::Refuse(std::uint32_t code, const std::filesystem::path
 bool ImageVolumePlatform::GetVolumeInformationW(const std::u16string& rootPath, std::uint32_t* maximumComponentLength,
                                                 std::uint32_t* fileSystemFlags, std::span<char16_t> fileSystemName) {
   const auto letter = RootLetter(rootPath);
-  const std::filesystem::path* image = letter ? ImageFor(*letter) : nullptr;
-  if (image == nullptr) {
+  const MappedImage* mapped = letter ? ImageFor(*letter) : nullptr;
+  if (mapped == nullptr) {
     return Refuse(win::ERROR_PATH_NOT_FOUND);
   }
+  const std::filesystem::path* image = &mapped->path;
   ntfs::OsError openError;
-  const auto source = openSource_(*image, openError);
+  const auto source = OpenImage(*mapped, openError);
   if (!source) {
     return Refuse(WindowsErrorFor(openError.kind), *image, openError.text);
   }
-  if (mftFiles_.contains(*letter)) {
+  if (mapped->mftFile) {
     // No boot sector: the file is recognised by its first record.
     const auto volume = ntfs::Volume::OpenMftFile(*source);
     if (!volume) {
@@ -153,24 +161,25 @@ scanner::Handle ImageVolumePlatform::CreateFileW(const std::u16string& fileName,
   // [U] The write access the scan asks for is not needed and not taken: the
   // image is opened for reading only.
   const auto letter = DeviceLetter(fileName);
-  const std::filesystem::path* image = letter ? ImageFor(*letter) : nullptr;
-  if (image == nullptr) {
+  const MappedImage* mapped = letter ? ImageFor(*letter) : nullptr;
+  if (mapped == nullptr) {
     Refuse(win::ERROR_FILE_NOT_FOUND);
     return scanner::kInvalidHandleValue;
   }
+  const std::filesystem::path* image = &mapped->path;
   if (creationDisposition != win::OPEN_EXISTING) {
     Refuse(win::ERROR_ACCESS_DENIED, *image, "a volume can only be opened as it is");
     return scanner::kInvalidHandleValue;
   }
   ntfs::OsError openError;
-  auto source = openSource_(*image, openError);
+  auto source = OpenImage(*mapped, openError);
   if (!source) {
     Refuse(WindowsErrorFor(openError.kind), *image, openError.text);
     return scanner::kInvalidHandleValue;
   }
   auto open = std::make_unique<OpenVolume>();
   open->path = *image;
-  open->mftFile = mftFiles_.contains(*letter);
+  open->mftFile = mapped->mftFile;
   open->source = std::move(source);
   const scanner::Handle handle = nextHandle_;
   nextHandle_ += 4;

@@ -28,7 +28,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "ntfs/FileByteSource.h"
@@ -37,6 +36,13 @@
 #include "scanner/VolumePlatform.h"
 
 namespace lorvane::platform::image {
+
+// Where a drive's volume lies in its image: the whole image, or a partition
+// of a whole-disk image, or the bytes from an offset the user named on.
+struct ImageRange {
+  std::uint64_t offset = 0;
+  std::optional<std::uint64_t> length;  // to the end of the image without it
+};
 
 class ImageVolumePlatform final : public scanner::VolumePlatform {
  public:
@@ -50,7 +56,7 @@ class ImageVolumePlatform final : public scanner::VolumePlatform {
   ImageVolumePlatform();
   ~ImageVolumePlatform() override;
 
-  void MapDrive(char16_t letter, std::filesystem::path image);
+  void MapDrive(char16_t letter, std::filesystem::path image, ImageRange range = {});
   // The drive stands for a $MFT file copied off a volume ($MFT's data, record
   // 0 first), with no volume around it.
   void MapMftFile(char16_t letter, std::filesystem::path mftFile);
@@ -83,10 +89,16 @@ class ImageVolumePlatform final : public scanner::VolumePlatform {
 
  private:
   struct OpenVolume;
+  struct MappedImage {
+    std::filesystem::path path;
+    ImageRange range;
+    bool mftFile = false;  // a $MFT file, not a volume
+  };
 
   bool Refuse(std::uint32_t code);
   bool Refuse(std::uint32_t code, const std::filesystem::path& path, std::string cause);
-  const std::filesystem::path* ImageFor(char16_t letter) const;
+  const MappedImage* ImageFor(char16_t letter) const;
+  std::unique_ptr<ntfs::ByteSource> OpenImage(const MappedImage& image, ntfs::OsError& error) const;
   bool EnsureVolume(OpenVolume& open);
   bool CreateJournal(OpenVolume& open, std::span<const std::byte> in, std::uint32_t& bytesReturned);
   bool QueryJournal(OpenVolume& open, std::span<std::byte> out, std::uint32_t& bytesReturned);
@@ -94,8 +106,7 @@ class ImageVolumePlatform final : public scanner::VolumePlatform {
   bool Enumerate(OpenVolume& open, std::span<const std::byte> in, std::span<std::byte> out,
                  std::uint32_t& bytesReturned);
 
-  std::map<char16_t, std::filesystem::path> drives_;
-  std::set<char16_t> mftFiles_;  // drives whose file is a $MFT file
+  std::map<char16_t, MappedImage> drives_;
   std::map<scanner::Handle, std::unique_ptr<OpenVolume>> handles_;
   scanner::Handle nextHandle_ = 0x100;
   std::uint32_t lastError_ = 0;

@@ -1,0 +1,22 @@
+#include "ntfs/RangeByteSource.h"
+
+#include <limits>
+
+namespace lorvane::ntfs {
+
+RangeByteSource::RangeByteSource(std::unique_ptr<ByteSource> inner, std::uint64_t offset,
+                                 std::optional<std::uint64_t> length)
+    : inner_(std::move(inner)), offset_(offset) {
+  // Offsets inside the range must stay representable once the start is added.
+  const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - offset;
+  length_ = length && *length < room ? *length : room;
+}
+
+ReadStatus RangeByteSource::ReadAt(std::uint64_t offset, std::span<std::byte> out) {
+  if (offset > length_ || out.size() > length_ - offset) {
+    return ReadStatus::PastEnd();
+  }
+  return inner_->ReadAt(offset_ + offset, out);
+}
+
+}  // namespace lorvane::ntfs

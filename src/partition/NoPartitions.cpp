@@ -1,0 +1,11 @@
+// Builds without libblkid (the Windows ones) read no partition table: a
+// volume inside a disk image is named there by its offset.
+#include "partition/PartitionTable.h"
+
+namespace lorvane::partition {
+
+ntfs::Result<std::optional<PartitionTable>, TableError> ReadPartitionTable(const std::filesystem::path& /*image*/) {
+  return std::optional<PartitionTable>{};
+}
+
+}  // namespace lorvane::partition

@@ -1,0 +1,183 @@
+// The lister on whole-disk images (MBR with an extended chain, GPT with 512-
+// and 4096-byte sectors, several NTFS partitions, none) and on the volumes
+// Windows made: each listing is the one its volume gives alone.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/Lister.h"
+#include "support/DiskImages.h"
+#include "support/WindowsVolumes.h"
+
+namespace lorvane::cli {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Drain(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, got);
+  }
+  std::fclose(file);
+  return text;
+}
+
+Outcome Lister(const std::vector<std::string>& args) {
+  Streams streams;
+  streams.out = std::tmpfile();
+  streams.err = std::tmpfile();
+  Outcome run;
+  run.status = RunLister(args, streams);
+  run.out = Drain(streams.out);
+  run.err = Drain(streams.err);
+  return run;
+}
+
+enum class Lists { kVolumeA, kVolumeB, kNothing };
+
+struct DiskCase {
+  const char* what;
+  const char* image;
+  std::vector<std::string> options;
+  int status;
+  Lists lists;
+  std::vector<std::string> errorHas;  // what standard error must hold
+};
+
+class DiskImageTest : public ::testing::TestWithParam<DiskCase> {};
+
+TEST_P(DiskImageTest, ListsThePartitionAsItsOwnVolume) {
+  const auto& images = testing::GetDiskImages();
+  if (images.dir.empty()) {
+    GTEST_SKIP() << images.whyNot;
+  }
+  const DiskCase& c = GetParam();
+  std::vector<std::string> args = c.options;
+  args.push_back((images.dir / c.image).string());
+  const Outcome run = Lister(args);
+  EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+  switch (c.lists) {
+    case Lists::kVolumeA:
+    case Lists::kVolumeB: {
+      const auto alone =
+          Lister({(images.dir / (c.lists == Lists::kVolumeA ? "volume-a.img" : "volume-b.img")).string()});
+      ASSERT_EQ(alone.status, kExitOk);
+      EXPECT_EQ(run.out, alone.out) << c.what;
+      EXPECT_EQ(run.err, "") << c.what;
+      break;
+    }
+    case Lists::kNothing:
+      EXPECT_EQ(run.out, "") << c.what;
+      break;
+  }
+  for (const std::string& part : c.errorHas) {
+    EXPECT_NE(run.err.find(part), std::string::npos) << c.what << ": [" << part << "] not in\n" << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, DiskImageTest,
+    ::testing::Values(
+        DiskCase{"MBR: the one NTFS partition is a logical one", "mbr-logical.img", {}, kExitOk, Lists::kVolumeA, {}},
+        DiskCase{
+            "MBR: the logical partition chosen", "mbr-logical.img", {"--partition", "5"}, kExitOk, Lists::kVolumeA, {}},
+        DiskCase{"MBR: the extended partition chosen",
+                 "mbr-logical.img",
+                 {"--partition", "2"},
+                 kExitUsage,
+                 Lists::kNothing,
+                 {"partition 2 is an extended partition", "partition 5: sector 6144, offset 3145728"}},
+        DiskCase{"GPT, 512-byte sectors, behind an EFI partition", "gpt512.img", {}, kExitOk, Lists::kVolumeA, {}},
+        DiskCase{"GPT, 4096-byte sectors", "gpt4096.img", {}, kExitOk, Lists::kVolumeA, {}},
+        DiskCase{
+            "GPT, 4096-byte sectors, by offset", "gpt4096.img", {"--offset", "1048576"}, kExitOk, Lists::kVolumeA, {}},
+        DiskCase{"two NTFS partitions, none chosen",
+                 "two-ntfs.img",
+                 {},
+                 kExitUsage,
+                 Lists::kNothing,
+                 {"2 NTFS partitions", "--partition N",
+                  "partition 1: sector 2048, offset 1048576, 4194304 bytes (4.0 MiB), type 0x07, NTFS",
+                  "partition 2: sector 10240, offset 5242880, 4194304 bytes (4.0 MiB), type 0x07, NTFS"}},
+        DiskCase{"two NTFS partitions, the first chosen",
+                 "two-ntfs.img",
+                 {"--partition", "1"},
+                 kExitOk,
+                 Lists::kVolumeA,
+                 {}},
+        DiskCase{
+            "two NTFS partitions, the second chosen", "two-ntfs.img", {"--partition=2"}, kExitOk, Lists::kVolumeB, {}},
+        DiskCase{"two NTFS partitions, the second by offset",
+                 "two-ntfs.img",
+                 {"--offset", "5242880"},
+                 kExitOk,
+                 Lists::kVolumeB,
+                 {}},
+        DiskCase{"a partition the table lacks",
+                 "two-ntfs.img",
+                 {"--partition", "3"},
+                 kExitUsage,
+                 Lists::kNothing,
+                 {"no partition 3 in the MBR table", "partition 2: sector 10240"}},
+        DiskCase{"an offset where no volume starts",
+                 "two-ntfs.img",
+                 {"--offset", "512"},
+                 kExitFailure,
+                 Lists::kNothing,
+                 {"not an NTFS volume"}},
+        DiskCase{"an offset past the image",
+                 "two-ntfs.img",
+                 {"--offset", "99999999999"},
+                 kExitFailure,
+                 Lists::kNothing,
+                 {"the image ends too early"}},
+        DiskCase{"no NTFS partition",
+                 "no-ntfs.img",
+                 {},
+                 kExitFailure,
+                 Lists::kNothing,
+                 {"no NTFS partition in the MBR table",
+                  "partition 1: sector 2048, offset 1048576, 4194304 bytes "
+                  "(4.0 MiB), type 0x83"}},
+        DiskCase{"a bare volume needs no partition",
+                 "volume-a.img",
+                 {"--partition", "1"},
+                 kExitUsage,
+                 Lists::kNothing,
+                 {"bare NTFS volume"}}));
+
+// The listing of each volume Windows made, exactly as Windows shows it
+// (and, where it can read the volume, as fls -r -p shows it without
+// metafiles and streams).
+TEST(WindowsVolumes, ListExactlyWhatWindowsShows) {
+  const struct {
+    const char* name;
+    const char* listing;
+  } cases[] = {
+      {"velocidex-charlie",
+       "D:\\System Volume Information\nD:\\System Volume Information\\WPSettings.dat\nD:\\Nine.txt\n"},
+      {"msuhanov-ntfs-2m",
+       "D:\\System Volume Information\nD:\\System Volume Information\\WPSettings.dat\n"
+       "D:\\System Volume Information\\IndexerVolumeGuid\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Lister({testing::WindowsVolume(c.name).string()});
+    EXPECT_EQ(run.status, kExitOk) << c.name << ": " << run.err;
+    EXPECT_EQ(run.out, c.listing) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace lorvane::cli
