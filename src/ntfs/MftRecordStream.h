@@ -1,5 +1,5 @@
 #pragma once
-// Reads $MFT front to back a few MiB at a time into a buffer it owns and hands
+// Reads $MFT front to back half a MiB at a time into a buffer it owns and hands
 // out one record at a time from that buffer, so memory stays the same
 // whatever the table's size. A piece that cannot be read whole is read again
 // record by record, so a bad spot or a cut image costs only the records it
@@ -13,7 +13,10 @@
 
 namespace lorvane::ntfs {
 
-inline constexpr std::size_t kDefaultChunkBytes = 4U * 1024U * 1024U;
+// Small enough that a piece the system has just copied in is still in the
+// processor's cache when its records are decoded; large enough that the reads
+// stay few (two thousand per GiB of $MFT).
+inline constexpr std::size_t kDefaultChunkBytes = 512U * 1024U;
 
 class MftRecordStream {
  public:
