@@ -38,6 +38,7 @@ TARGETS = {
     "huge_peak_mib": 1.2 * 1024,  # our peak resident memory at 10,000,000 entries, at most
 }
 HUGE = 10_000_000  # sizes from here on are measured once, by hand
+GNU_TIME = "/usr/bin/time"
 PHASES = ("enumeration", "sort", "paths", "writing")
 
 
@@ -112,23 +113,30 @@ def dd_commands(image, runs, size, cluster):
 
 def run(commands, stdout_path, stderr_path):
     """Runs the commands one after the other: wall time, user + system CPU time
-    of them all, and the peak RSS (KiB) of the largest."""
+    of them all, and the peak RSS (KiB) of the largest.
+
+    Each runs under GNU time, which reports its peak memory: a process started
+    straight from this script would inherit the script's own peak, which
+    carries over exec, and small commands would all read as large as Python."""
     peak = 0
     cpu = 0.0
-    start = time.perf_counter()
-    for argv in commands:
-        actions = [
-            (os.POSIX_SPAWN_OPEN, 1, stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
-            (os.POSIX_SPAWN_OPEN, 2, stderr_path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644),
-        ]
-        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
-        _, status, usage = os.wait4(pid, 0)
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f"failed ({os.waitstatus_to_exitcode(status)}): {' '.join(argv)}\n"
-                     + Path(stderr_path).read_text(errors="replace")[-2000:])
-        peak = max(peak, usage.ru_maxrss)
-        cpu += usage.ru_utime + usage.ru_stime
-    return time.perf_counter() - start, cpu, peak
+    with tempfile.NamedTemporaryFile(prefix="lorvane-bench-rss-") as rss:
+        start = time.perf_counter()
+        for argv in commands:
+            actions = [
+                (os.POSIX_SPAWN_OPEN, 1, stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
+                (os.POSIX_SPAWN_OPEN, 2, stderr_path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644),
+            ]
+            timed = [GNU_TIME, "-f", "%M", "-o", rss.name, *argv]
+            pid = os.posix_spawnp(timed[0], timed, os.environ, file_actions=actions)
+            _, status, usage = os.wait4(pid, 0)
+            if os.waitstatus_to_exitcode(status) != 0:
+                sys.exit(f"failed ({os.waitstatus_to_exitcode(status)}): {' '.join(argv)}\n"
+                         + Path(stderr_path).read_text(errors="replace")[-2000:])
+            peak = max(peak, int(Path(rss.name).read_text().split()[-1]))
+            cpu += usage.ru_utime + usage.ru_stime
+        wall = time.perf_counter() - start
+    return wall, cpu, peak
 
 
 def phases_of(stderr_text):
