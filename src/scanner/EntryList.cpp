@@ -70,10 +70,8 @@ bool SameText(std::u16string_view a, std::u16string_view b) noexcept {
 
 }  // namespace
 
-void EntryList::CheckIndex(std::size_t index) const {
-  if (index >= lines_.size()) {
-    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-  }
+void EntryList::ThrowOutOfRange(std::size_t index) {
+  throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
 }
 
 void EntryList::CheckRoom() const {
@@ -99,16 +97,19 @@ std::size_t EntryList::AddObject(std::u16string_view text, TUsnFileEntry* object
     }
     at = low;
   }
-  lines_.reserve(lines_.size() + (lines_.size() == lines_.capacity() ? std::max<std::size_t>(lines_.size(), 16) : 0));
-  objects_.reserve(lines_.capacity());
-  // Both columns have room now: the inserts below cannot fail halfway.
   const Line line{arena_.Add(text), kNoLine};
   if (at != lines_.size()) {
     KeepNodeNames();
   }
   const auto offset = static_cast<std::ptrdiff_t>(at);
   lines_.insert(lines_.begin() + offset, line);
-  objects_.insert(objects_.begin() + offset, object);
+  try {
+    objects_.insert(objects_.begin() + offset, object);
+  } catch (...) {
+    // Both columns stay the same length whatever fails.
+    lines_.erase(lines_.begin() + offset);
+    throw;
+  }
   return at;
 }
 
@@ -158,11 +159,6 @@ std::u16string EntryList::Text(std::size_t index) const {
   return text;
 }
 
-TUsnFileEntry* EntryList::Object(std::size_t index) const {
-  CheckIndex(index);
-  return objects_[index];
-}
-
 std::u16string_view EntryList::StoredText(std::size_t index) const {
   CheckIndex(index);
   return arena_.View(lines_[index].text);
@@ -184,8 +180,8 @@ void EntryList::SetObject(std::size_t index, TUsnFileEntry* object) {
 }
 
 void EntryList::Reserve(std::size_t lines) {
-  lines_.reserve(lines);
-  objects_.reserve(lines);
+  // The columns grow a block at a time and never move: nothing to set aside.
+  static_cast<void>(lines);
 }
 
 void EntryList::Clear() noexcept {

@@ -9,6 +9,7 @@
 // million names.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,7 +37,11 @@ class EntryList {
 
   [[nodiscard]] std::size_t Count() const noexcept { return lines_.size(); }
   [[nodiscard]] std::u16string Text(std::size_t index) const;
-  [[nodiscard]] TUsnFileEntry* Object(std::size_t index) const;
+  // Inline: the sort and the parent lookup read every line's record this way.
+  [[nodiscard]] TUsnFileEntry* Object(std::size_t index) const {
+    CheckIndex(index);
+    return objects_[index];
+  }
   // The text the line was given, where the list keeps it: for a line not yet
   // joined into a path, its whole text. It stays where it is, unchanged, until
   // the list is cleared, whatever else happens to the line, so a record can
@@ -87,7 +92,12 @@ class EntryList {
     std::uint32_t node = kNoLine;
   };
 
-  void CheckIndex(std::size_t index) const;
+  void CheckIndex(std::size_t index) const {
+    if (index >= lines_.size()) {
+      ThrowOutOfRange(index);
+    }
+  }
+  [[noreturn]] static void ThrowOutOfRange(std::size_t index);
   void CheckRoom() const;
   // The ancestors of a joined line, topmost first, into `ancestors`.
   void Ancestors(const Line& line, std::vector<std::uint32_t>& ancestors) const;
@@ -103,8 +113,10 @@ class EntryList {
   void Join(char16_t driveLetter, std::vector<std::uint32_t> parent, std::vector<std::uint32_t> depth);
 
   TextArena arena_;
-  std::vector<Line> lines_;
-  std::vector<TUsnFileEntry*> objects_;
+  // Blocks rather than one array each: ten million lines grow without a
+  // moment where the old and the doubled array are both held.
+  std::deque<Line> lines_;
+  std::deque<TUsnFileEntry*> objects_;
   // The entries as ancestors: each one's parent node (kNoLine for none) and
   // how many ancestors a path through it still has above it.
   std::vector<std::uint32_t> nodeParent_;
