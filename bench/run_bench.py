@@ -284,8 +284,8 @@ def main():
                   if smaller in results and "ours" in results[smaller]["times"] else None)
         if target_size >= HUGE:
             print(f"  (wall {med['ours']:.2f} s)")
-            check(f"peak memory at most {TARGETS['huge_peak_mib'] / 1024:.1f} GiB (MiB)", r["peaks"]["ours"] / 1024,
-                  "<=", TARGETS["huge_peak_mib"])
+            check(f"peak memory at most {TARGETS['huge_peak_mib']:.0f} MiB (1.2 GiB)", r["peaks"]["ours"] / 1024, "<=",
+                  TARGETS["huge_peak_mib"])
             if growth is not None:
                 print(f"  growth from {smaller:,}: {growth:.1f}x")
             continue
