@@ -332,7 +332,10 @@ TEST(ImageVolumePlatform, CorruptMftRefusesTheJournalRequestsWithTheSystemText) 
 TEST(ImageVolumePlatform, ReadsThatFailListWhatCanBeRead) {
   VolumeBuilder v;
   for (std::size_t i = 16; i < 64; ++i) {
-    v.Set(i, VolumeBuilder::File(kRoot, u"f" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26))).Build());
+    // Built a character at a time: GCC 12 at -O3 warns falsely on a concatenation here.
+    std::u16string name(2, u'f');
+    name[1] = static_cast<char16_t>(u'A' + i % 26);
+    v.Set(i, VolumeBuilder::File(kRoot, name).Build());
   }
   const Bytes image = v.Build();
   const std::uint64_t mft = VolumeBuilder::kMftCluster * VolumeBuilder::kCluster;
