@@ -59,6 +59,11 @@ class FileSource final : public ByteSource {
     while (done < out.size()) {
       OVERLAPPED at{};
       const std::uint64_t position = offset + done;
+      // Offsets are signed 64-bit numbers to the system: anything beyond lies
+      // past the end of any file.
+      if (position > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) {
+        return ReadStatus::PastEnd();
+      }
       at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFU);
       at.OffsetHigh = static_cast<DWORD>(position >> 32);
       const auto want = static_cast<DWORD>(std::min<std::size_t>(out.size() - done, 1U << 30));
