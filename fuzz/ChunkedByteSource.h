@@ -58,4 +58,23 @@ class ChunkedByteSource final : public ntfs::ByteSource {
   std::vector<Piece> pieces_;
 };
 
+// A source read as at most maxBytes long: zeros past the input's pieces cost
+// nothing to store but a walk over them costs time, and a real file of that
+// size would simply take longer to list.
+class CappedSource final : public ntfs::ByteSource {
+ public:
+  static constexpr std::uint64_t kMaxBytes = 16U * 1024U * 1024U;
+
+  CappedSource(const std::uint8_t* data, std::size_t size) : inner_(data, size) {}
+  ntfs::ReadStatus ReadAt(std::uint64_t offset, std::span<std::byte> out) override {
+    if (offset > kMaxBytes || out.size() > kMaxBytes - offset) {
+      return ntfs::ReadStatus::PastEnd();
+    }
+    return inner_.ReadAt(offset, out);
+  }
+
+ private:
+  ChunkedByteSource inner_;
+};
+
 }  // namespace lorvane::fuzz

@@ -1,13 +1,13 @@
 // Opens a volume made of the input's bytes and lists it to the end through
-// the scanner over the image seam, the way lorvane-scan lists an image file;
-// then walks the same bytes with the reader directly. Checks that both end,
-// that a volume that cannot be read says why, and that the listing holds
-// exactly the entries the reader yields, each line a path on the drive
+// the scanner over the image seam, the way lorvane-scan lists an image file,
+// with answer buffers small enough that the enumeration goes on over many
+// answers; then walks the same bytes with the reader directly. Checks that
+// both end, that a volume that cannot be read says why, and that the listing
+// holds exactly the entries the reader yields, each line a path on the drive
 // ending with its entry's name.
 //
 // Input: see ChunkedByteSource.h. fuzz/make-volume-seeds.sh makes the seeds
 // from real volumes.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,44 +18,18 @@
 
 #include "ChunkedByteSource.h"
 #include "FuzzCheck.h"
+#include "ListingCheck.h"
+#include "SmallAnswerPlatform.h"
 #include "ntfs/MftEnumerator.h"
 #include "ntfs/Volume.h"
 #include "platform/image/ImageVolumePlatform.h"
 #include "scanner/uSearchNTFS.h"
 
-namespace {
-
-using lorvane::fuzz::ChunkedByteSource;
-
-// A volume larger than this is read as this large: zeros past the input's
-// pieces cost nothing to store but a walk over them costs time, and a real
-// image of that size would simply take longer to list.
-constexpr std::uint64_t kMaxVolumeBytes = 16U * 1024U * 1024U;
-
-class CappedSource final : public lorvane::ntfs::ByteSource {
- public:
-  CappedSource(const std::uint8_t* data, std::size_t size) : inner_(data, size) {}
-  lorvane::ntfs::ReadStatus ReadAt(std::uint64_t offset, std::span<std::byte> out) override {
-    if (offset > kMaxVolumeBytes || out.size() > kMaxVolumeBytes - offset) {
-      return lorvane::ntfs::ReadStatus::PastEnd();
-    }
-    return inner_.ReadAt(offset, out);
-  }
-
- private:
-  ChunkedByteSource inner_;
-};
-
-struct Entry {
-  std::uint64_t fileRef;
-  std::u16string name;
-};
-
-}  // namespace
+using lorvane::fuzz::CappedSource;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The reader on its own: every walk ends within the records of $MFT.
-  std::vector<Entry> entries;
+  std::vector<lorvane::fuzz::WalkedEntry> entries;
   std::uint64_t records = 0;
   bool opened = false;
   {
@@ -68,26 +42,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       lorvane::ntfs::FileEntry entry;
       while (walk.Next(entry)) {
         FUZZ_CHECK(entries.size() < records);
-        entries.push_back(Entry{entry.FileReference(), entry.name});
+        entries.push_back({entry.FileReference(), entry.name});
       }
       FUZZ_CHECK(walk.Skipped().Corrupt() <= records);
     }
   }
 
-  // The scanner over the image seam, as the lister runs it.
+  // The scanner over the image seam, as the lister runs it; the answers'
+  // size follows from the input's.
   lorvane::platform::image::ImageVolumePlatform platform;
   platform.MapDrive(u'D', "fuzz-input.img");
   platform.SetSourceOpener([&](const std::filesystem::path&, lorvane::ntfs::OsError&) {
     return std::unique_ptr<lorvane::ntfs::ByteSource>(std::make_unique<CappedSource>(data, size));
   });
+  lorvane::fuzz::SmallAnswerPlatform small(platform, lorvane::fuzz::kSmallestAnswer + size % 256);
   lorvane::scanner::EntryList list;
-  const bool listed = lorvane::scanner::GetNtfsFileList(platform, u'D', list);
-  for (std::size_t i = 0; i < list.Count(); ++i) {
-    FUZZ_CHECK(list.Object(i) == nullptr);
-  }
+  const bool listed = lorvane::scanner::GetNtfsFileList(small, u'D', list);
   if (std::getenv("LORVANE_FUZZ_VERBOSE") != nullptr) {
-    std::fprintf(stderr, "listed: %d, lines: %zu, records: %llu, damaged: %llu, cause: %s\n", listed ? 1 : 0,
-                 list.Count(), static_cast<unsigned long long>(records),
+    std::fprintf(stderr, "listed: %d, lines: %zu, answers: %zu, records: %llu, damaged: %llu, cause: %s\n",
+                 listed ? 1 : 0, list.Count(), small.answers, static_cast<unsigned long long>(records),
                  static_cast<unsigned long long>(platform.Skipped().Corrupt()),
                  platform.LastFailure() ? platform.LastFailure()->cause.c_str() : "");
   }
@@ -97,14 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(platform.LastFailure().has_value() && !platform.LastFailure()->cause.empty());
     return 0;
   }
-  FUZZ_CHECK(list.Count() == entries.size());
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.fileRef < b.fileRef; });
-  for (std::size_t i = 0; i < list.Count(); ++i) {
-    const std::u16string& text = list.Text(i);
-    FUZZ_CHECK(text.compare(0, 3, u"D:\\") == 0);
-    const std::u16string& name = entries[i].name;
-    FUZZ_CHECK(text.size() >= 3 + name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0);
-  }
+  lorvane::fuzz::CheckListing(list, std::move(entries));
   return 0;
 }

@@ -45,6 +45,24 @@ def attributes(rec):
         at += length
 
 
+def pieces(image):
+    """The image's bytes without their runs of zeros: each piece a 32-bit
+    offset, a 16-bit length and the bytes."""
+    out = bytearray()
+    at = 0
+    while at < len(image):
+        if image[at] == 0:
+            at += 1
+            continue
+        # A piece ends at a run of 32 zeros or at 64 KiB.
+        end = at
+        while end < len(image) and end - at < 0xFFFF and any(image[end:end + 32]):
+            end += 1
+        out += struct.pack("<IH", at, end - at) + image[at:end]
+        at = end
+    return bytes(out)
+
+
 def main(src, dst):
     data = open(src, "rb").read()
     bps, spc = struct.unpack_from("<HB", data, 0x0B)
@@ -72,19 +90,7 @@ def main(src, dst):
     image = bytearray(len(data))
     for start, size in keep:
         image[start:start + size] = data[start:start + size]
-    out = bytearray(struct.pack("<Q", len(data)))
-    at = 0
-    while at < len(image):
-        if image[at] == 0:
-            at += 1
-            continue
-        # A piece ends at a run of 32 zeros or at 64 KiB.
-        end = at
-        while end < len(image) and end - at < 0xFFFF and any(image[end:end + 32]):
-            end += 1
-        out += struct.pack("<IH", at, end - at) + image[at:end]
-        at = end
-    open(dst, "wb").write(out)
+    open(dst, "wb").write(struct.pack("<Q", len(data)) + pieces(image))
 
 
 if __name__ == "__main__":

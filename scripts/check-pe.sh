@@ -50,7 +50,7 @@ check "large-address-aware" has "^[[:space:]]+large address aware"
 
 # Imports: only DLLs that come with Windows Vista and later; no runtime DLL of
 # the compiler (the runtime is linked statically).
-allowed="advapi32 comctl32 comdlg32 dwmapi gdi32 imm32 kernel32 msimg32 msvcrt ntdll ole32 oleaut32 shell32 shlwapi
+allowed="advapi32 comctl32 comdlg32 dwmapi gdi32 imm32 kernel32 msimg32 msvcrt ntdll ole32 oleaut32 shell32 shlwapi usp10
   user32 uxtheme version windowscodecs winmm ws2_32"
 dlls=$(awk '/DLL Name:/ { print tolower($3) }' <<<"$headers" | sort -u)
 bad=()

@@ -1,5 +1,6 @@
 #include "cli/Lister.h"
 
+#include <array>
 #include <variant>
 
 #include "base/Utf.h"
@@ -8,6 +9,7 @@
 #include "cli/PhaseTimer.h"
 #include "cli/Progress.h"
 #include "cli/Seek.h"
+#include "ntfs/FileByteSource.h"
 #include "platform/image/ImageVolumePlatform.h"
 #include "scanner/uSearchNTFS.h"
 
@@ -49,6 +51,16 @@ std::string CauseOf(const platform::image::ImageVolumePlatform& platform, const 
   return "not an NTFS volume";
 }
 
+// A $MFT file given as a volume starts with a file record where a boot
+// sector should be: worth a hint.
+bool LooksLikeMftFile(const std::string& path) {
+  ntfs::OsError error;
+  const auto source = ntfs::OpenFileByteSource(path, error);
+  std::array<std::byte, 4> head{};
+  return source && source->ReadAt(0, head).ok() &&
+         head == std::array{std::byte{'F'}, std::byte{'I'}, std::byte{'L'}, std::byte{'E'}};
+}
+
 void ReportSkipped(std::FILE* err, const std::string& volume, const ntfs::SkipCounters& skipped) {
   if (skipped.Corrupt() == 0) {
     return;
@@ -66,9 +78,25 @@ void ReportSkipped(std::FILE* err, const std::string& volume, const ntfs::SkipCo
   Say(err, text + ")");
 }
 
+// A $MFT file lacks the clusters where large attribute lists lie: the files
+// are listed all the same, under a name their own records hold.
+void ReportListsOutside(std::FILE* err, const std::string& volume, const ntfs::SkipCounters& skipped) {
+  const std::uint64_t outside = skipped.Count(ntfs::SkipReason::kListOutsideMft);
+  if (outside == 1) {
+    Say(err, volume + ": 1 file keeps its attribute list outside the $MFT file; it is named from its own records");
+  } else if (outside > 1) {
+    Say(err, volume + ": " + std::to_string(outside) +
+                 " files keep their attribute list outside the $MFT file; each is named from its own records");
+  }
+}
+
 int List(const Options& options, const Streams& streams) {
   platform::image::ImageVolumePlatform platform;
-  platform.MapDrive(options.letter, options.volume);
+  if (options.mftFile) {
+    platform.MapMftFile(options.letter, options.volume);
+  } else {
+    platform.MapDrive(options.letter, options.volume);
+  }
   std::u16string shown;
   platform.SetMessageHandler([&](std::u16string_view text) { shown = text; });
   Progress progress(streams.err, streams.progress);
@@ -79,10 +107,13 @@ int List(const Options& options, const Streams& streams) {
   const bool listed = scanner::GetNtfsFileList(platform, options.letter, list, &timer);
   progress.Done();
   if (!listed) {
-    Say(streams.err, options.volume + ": " + CauseOf(platform, shown));
+    const std::string hint =
+        !options.mftFile && LooksLikeMftFile(options.volume) ? " (a copy of $MFT? list it with --mft)" : "";
+    Say(streams.err, options.volume + ": " + CauseOf(platform, shown) + hint);
     return kExitFailure;
   }
   ReportSkipped(streams.err, options.volume, platform.Skipped());
+  ReportListsOutside(streams.err, options.volume, platform.Skipped());
   // What the scan did after its last phase: releasing its records.
   timer.Finished("release");
 

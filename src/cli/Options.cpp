@@ -25,6 +25,7 @@ std::pair<std::string, std::optional<std::string>> SplitLong(const std::string& 
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& args) {
   Options options;
   std::vector<std::string> positional;
+  std::optional<std::string> mftFile;
   bool onlyPositional = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -70,6 +71,15 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
         return UsageError{"option '--listing-file' needs a file name"};
       }
       options.listingFile = *text;
+    } else if (name == "--mft") {
+      const auto text = value();
+      if (!text || text->empty()) {
+        return UsageError{"option '--mft' needs a file name"};
+      }
+      if (mftFile) {
+        return UsageError{"more than one volume given"};
+      }
+      mftFile = *text;
     } else if (name == "--seek") {
       const auto text = value();
       if (!text) {
@@ -81,6 +91,14 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
     }
   }
   if (options.help || options.version) {
+    return options;
+  }
+  if (mftFile) {
+    if (!positional.empty()) {
+      return UsageError{"more than one volume given (--mft FILE takes the place of VOLUME)"};
+    }
+    options.volume = *mftFile;
+    options.mftFile = true;
     return options;
   }
   if (positional.empty()) {
@@ -95,11 +113,17 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
 
 std::string HelpText() {
   return "Usage: lorvane-scan [options] VOLUME\n"
+         "       lorvane-scan [options] --mft FILE\n"
          "Lists every file and folder of the NTFS volume in VOLUME (an image file or a\n"
          "block device) from its master file table, one full path per line, in the\n"
          "order of their file reference numbers.\n"
          "\n"
          "Options:\n"
+         "  --mft FILE           list the paths held in FILE, a copy of a volume's $MFT\n"
+         "                       (its data, record 0 first, as 'icat VOLUME 0' writes\n"
+         "                       it), as that volume would be listed; files whose\n"
+         "                       attribute list lies outside $MFT are counted and named\n"
+         "                       from their own records\n"
          "  --letter X           drive letter the paths start with (default D)\n"
          "  -0                   end each path with NUL instead of LF\n"
          "  --listing-file PATH  write the listing to PATH as UTF-8 with a byte-order\n"

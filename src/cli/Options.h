@@ -11,6 +11,7 @@ struct Options {
   bool help = false;
   bool version = false;
   std::string volume;                      // image file or block device
+  bool mftFile = false;                    // --mft: volume is a copy of a volume's $MFT
   char16_t letter = u'D';                  // the drive the listing's paths start with
   bool nulTerminated = false;              // -0
   std::optional<std::string> listingFile;  // --listing-file PATH

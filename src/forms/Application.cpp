@@ -4,12 +4,10 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <initializer_list>
 
-#include "forms/Edit.h"
 #include "forms/ErrorReport.h"
 #include "forms/Form.h"
-#include "forms/Memo.h"
-#include "forms/Splitter.h"
 #include "platform/win32/ExecutablePath.h"
 
 namespace lorvane::forms {
@@ -96,16 +94,9 @@ void Application::ProcessMessages() {
 }
 
 bool Application::PreTranslate(MSG& message) {
-  if (dragging_ != nullptr && message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
-    dragging_->CancelDrag();
-    return true;
-  }
-  Control* target = Control::FromHandle(message.hwnd);
-  if (message.message == WM_CHAR && (message.wParam == L'\r' || message.wParam == 0x1B)) {
-    // No default or cancel button: Enter and Esc press nothing, and the
-    // single-line and read-only boxes take them without a beep.
-    const auto* memo = dynamic_cast<const Memo*>(target);
-    if (dynamic_cast<const Edit*>(target) != nullptr || (memo != nullptr && memo->ReadOnly())) return true;
+  if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+  for (Control* control : {Control::FromHandle(GetCapture()), Control::FromHandle(message.hwnd)}) {
+    if (control != nullptr && control->PreTranslateKey(message)) return true;
   }
   if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
       GetKeyState(VK_MENU) >= 0) {

@@ -5,8 +5,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/Win32.h"
@@ -14,7 +14,6 @@
 namespace lorvane::forms {
 
 class Form;
-class Splitter;
 
 class Application {
  public:
@@ -46,9 +45,10 @@ class Application {
   int Run();
   // Handles the messages waiting now, then returns.
   void ProcessMessages();
-  // Keyboard handling of forms before a message is dispatched: Tab moves the
-  // focus in the form's order, Enter and Esc press nothing, Esc cancels a
-  // splitter drag. True when the message was used up.
+  // Keyboard handling before a message is dispatched: the control holding
+  // the mouse capture, then the one the message is for, may use the key up
+  // (PreTranslateKey); Tab moves the focus in the form's order. True when the
+  // message was used up.
   bool PreTranslate(MSG& message);
 
   Form* MainForm() const { return mainForm_; }
@@ -76,9 +76,6 @@ class Application {
     }
   }
 
-  // The splitter being dragged, if any (for Esc).
-  void SetDragging(Splitter* splitter) { dragging_ = splitter; }
-
  private:
   Application() = default;
   void AdoptForm(std::unique_ptr<Form> form);
@@ -88,7 +85,6 @@ class Application {
   bool comInitialized_ = false;
   Form* mainForm_ = nullptr;
   HWND owner_ = nullptr;
-  Splitter* dragging_ = nullptr;
   std::u16string title_;
   std::vector<std::unique_ptr<Form>> forms_;
 };

@@ -252,12 +252,31 @@ void Control::ApplyDpi() {
   for (Control* child : children_) child->ApplyDpi();
 }
 
+bool Control::PreTranslateKey(const MSG&) { return false; }
+
+bool IsEnterOrEscCharacter(const MSG& message) {
+  return message.message == WM_CHAR && (message.wParam == L'\r' || message.wParam == 0x1B);
+}
+
 LRESULT Control::OnCommand(WORD) { return 0; }
 LRESULT Control::OnNotify(const NMHDR&) { return 0; }
 HBRUSH Control::OnControlColor(HDC) { return nullptr; }
 
 void Control::Raise(const Event& event) {
   if (event) Application::Instance().Guard([&] { event(*this); });
+}
+
+RECT Control::FillBackground(HDC dc) const {
+  RECT r{};
+  GetClientRect(handle_, &r);
+  HBRUSH brush = CreateSolidBrush(color_.ToColorRef());
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  return r;
+}
+
+DWORD Control::ChildStyle() const {
+  return WS_CHILD | WS_CLIPSIBLINGS | (visible_ ? WS_VISIBLE : 0U) | (enabled_ ? 0U : WS_DISABLED);
 }
 
 LRESULT Control::DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -308,7 +327,7 @@ LRESULT Control::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 HWND Control::CreateSystemWindow(const wchar_t* windowClass, DWORD style, DWORD exStyle, HWND parentWindow,
                                  const std::u16string& text) {
-  style |= WS_CHILD | WS_CLIPSIBLINGS | (visible_ ? WS_VISIBLE : 0U) | (enabled_ ? 0U : WS_DISABLED);
+  style |= ChildStyle();
   HWND window =
       CreateWindowExW(exStyle, windowClass, Wide(text), style, bounds_.left, bounds_.top, bounds_.width, bounds_.height,
                       parentWindow, reinterpret_cast<HMENU>(NextControlId()), GetModuleHandleW(nullptr), nullptr);

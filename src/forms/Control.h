@@ -18,6 +18,10 @@ namespace lorvane::forms {
 class Form;
 struct LayoutNode;
 
+// Enter or Esc typed: no button is the default or the cancel button, so the
+// boxes that would beep at them take them instead.
+bool IsEnterOrEscCharacter(const MSG& message);
+
 class Control {
  public:
   using Event = std::function<void(Control& sender)>;
@@ -106,6 +110,11 @@ class Control {
  public:
   // Called when Tab has moved the focus here.
   virtual void OnTabbedInto() {}
+  // A key message for this control (it has the focus or the mouse capture)
+  // before it is translated and dispatched: true when the control has used
+  // it up. Each kind of control says here which keys it keeps from the
+  // system's own handling; the default keeps none.
+  virtual bool PreTranslateKey(const MSG& message);
 
  protected:
   // Makes the window of this control as a child of parentWindow.
@@ -113,6 +122,11 @@ class Control {
   // Messages of windows of our own classes, and of subclassed system controls.
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Fills the client area with the control's colour; returns the area.
+  RECT FillBackground(HDC dc) const;
+  // The styles every child control's window has: a child, clipped by its
+  // siblings, visible and enabled as the control is.
+  DWORD ChildStyle() const;
   // Messages a parent passes on to the child that sent them.
   LRESULT RouteToChild(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
   void Raise(const Event& event);

@@ -12,6 +12,7 @@ class Edit : public Control {
   void Clear() { SetText(u""); }
   void SelectAll();
   void OnTabbedInto() override { SelectAll(); }
+  bool PreTranslateKey(const MSG& message) override { return IsEnterOrEscCharacter(message); }
 
  protected:
   void LoadProperties(const LayoutNode& node, Form& form) override;

@@ -129,7 +129,7 @@ void Form::CreateFromText(std::string_view layout) {
   ApplyResolution(WindowDpi(Handle()));
 
   // The first placement: the design client size at the monitor's resolution,
-  // centred on the screen.
+  // centred on the screen, with the title bar on it.
   RECT frame{0, 0, ScaleToDpi(clientWidth_, dpi_), ScaleToDpi(clientHeight_, dpi_)};
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE));
   const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE));
@@ -139,10 +139,9 @@ void Form::CreateFromText(std::string_view layout) {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& screen = monitor.rcMonitor;
-  const int left = screen.left + (screen.right - screen.left - width) / 2;
-  const int top = screen.top + (screen.bottom - screen.top - height) / 2;
-  SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  const auto toRect = [](const RECT& r) { return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; };
+  const Point place = PlaceOnMonitor(width, height, toRect(monitor.rcMonitor), toRect(monitor.rcWork));
+  SetWindowPos(Handle(), nullptr, place.x, place.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   Realign();
   Raise(OnCreate);
 }
@@ -249,11 +248,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_ERASEBKGND: {
-      RECT r{};
-      GetClientRect(Handle(), &r);
-      HBRUSH brush = CreateSolidBrush(BackgroundColor().ToColorRef());
-      FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
-      DeleteObject(brush);
+      FillBackground(reinterpret_cast<HDC>(wParam));
       return 1;
     }
     case WM_ACTIVATE:

@@ -26,6 +26,19 @@ struct DesignRect {
 // The edge a control is docked to; Fill takes what the docked siblings leave.
 enum class Align { None, Left, Right, Top, Bottom, Fill };
 
+// Where a new top-level window of width × height (its frame included) goes on
+// a monitor, given the monitor's rectangle and its work area (the monitor less
+// the taskbar): centred on the monitor. Along an axis where the window fits
+// the work area it is then kept inside it; a window taller than the work area
+// has its top edge at the work area's top, so that its title bar can be
+// grabbed, and one wider than it stays centred. Returns its left and top.
+struct Point {
+  int x = 0;
+  int y = 0;
+  friend constexpr bool operator==(const Point&, const Point&) = default;
+};
+Point PlaceOnMonitor(int width, int height, const Rect& monitor, const Rect& work);
+
 // Design sizes are kept at this resolution and scaled where they are used.
 inline constexpr int kDesignDpi = 96;
 

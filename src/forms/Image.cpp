@@ -14,8 +14,7 @@ void Image::LoadProperties(const LayoutNode& node, Form&) {
 }
 
 HWND Image::CreateWindowFor(HWND parentWindow) {
-  const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (visible_ ? WS_VISIBLE : 0U);
-  return CreateOwnWindow(L"TImage", style, 0, parentWindow, nullptr, CS_HREDRAW | CS_VREDRAW);
+  return CreateOwnWindow(L"TImage", ChildStyle(), 0, parentWindow, nullptr, CS_HREDRAW | CS_VREDRAW);
 }
 
 LRESULT Image::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -25,12 +24,7 @@ LRESULT Image::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(Handle(), &ps);
-      RECT r{};
-      GetClientRect(Handle(), &r);
-      HBRUSH brush = CreateSolidBrush(BackgroundColor().ToColorRef());
-      FillRect(dc, &r, brush);
-      DeleteObject(brush);
-      picture_.Draw(dc, r);
+      picture_.Draw(dc, FillBackground(dc));
       EndPaint(Handle(), &ps);
       return 0;
     }

@@ -18,8 +18,7 @@ void Label::LoadProperties(const LayoutNode& node, Form&) {
 }
 
 HWND Label::CreateWindowFor(HWND parentWindow) {
-  const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (visible_ ? WS_VISIBLE : 0U);
-  return CreateOwnWindow(L"TLabel", style, 0, parentWindow, nullptr, CS_HREDRAW | CS_VREDRAW);
+  return CreateOwnWindow(L"TLabel", ChildStyle(), 0, parentWindow, nullptr, CS_HREDRAW | CS_VREDRAW);
 }
 
 int Label::MeasureText(std::u16string_view text) const {
@@ -60,11 +59,7 @@ void Label::SetText(std::u16string_view text) {
 }
 
 void Label::Paint(HDC dc) {
-  RECT r{};
-  GetClientRect(Handle(), &r);
-  HBRUSH brush = CreateSolidBrush(BackgroundColor().ToColorRef());
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
+  RECT r = FillBackground(dc);
   HGDIOBJ old = SelectObject(dc, FontHandle());
   SetTextColor(dc, Font().color.ToColorRef());
   SetBkMode(dc, TRANSPARENT);

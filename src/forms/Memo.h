@@ -37,6 +37,8 @@ class Memo : public Control {
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool wrap) { wordWrap_ = wrap; }
   bool ReadOnly() const { return readOnly_; }
+  // A read-only pane takes Enter and Esc without a beep.
+  bool PreTranslateKey(const MSG& message) override { return readOnly_ && IsEnterOrEscCharacter(message); }
 
  protected:
   void LoadProperties(const LayoutNode& node, Form& form) override;

@@ -10,8 +10,8 @@ Rect Panel::DockArea(Rect client) const {
 std::optional<Color> Panel::DefaultColor() const { return Color::System(COLOR_BTNFACE); }
 
 HWND Panel::CreateWindowFor(HWND parentWindow) {
-  const DWORD style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (visible_ ? WS_VISIBLE : 0U);
-  return CreateOwnWindow(L"TPanel", style, WS_EX_CONTROLPARENT, parentWindow, nullptr, CS_HREDRAW | CS_VREDRAW);
+  return CreateOwnWindow(L"TPanel", ChildStyle() | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parentWindow, nullptr,
+                         CS_HREDRAW | CS_VREDRAW);
 }
 
 LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -21,11 +21,7 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(Handle(), &ps);
-      RECT r{};
-      GetClientRect(Handle(), &r);
-      HBRUSH brush = CreateSolidBrush(BackgroundColor().ToColorRef());
-      FillRect(dc, &r, brush);
-      DeleteObject(brush);
+      RECT r = FillBackground(dc);
       DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
       EndPaint(Handle(), &ps);
       return 0;

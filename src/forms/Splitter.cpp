@@ -1,6 +1,5 @@
 #include "forms/Splitter.h"
 
-#include "forms/Application.h"
 #include "forms/SplitterMath.h"
 
 namespace lorvane::forms {
@@ -8,10 +7,9 @@ namespace lorvane::forms {
 bool Splitter::Horizontal() const { return GetAlign() == Align::Left || GetAlign() == Align::Right; }
 
 HWND Splitter::CreateWindowFor(HWND parentWindow) {
-  const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (visible_ ? WS_VISIBLE : 0U);
   const wchar_t* windowClass = Horizontal() ? L"THSplitter" : L"TVSplitter";
   HCURSOR cursor = LoadCursorW(nullptr, Horizontal() ? IDC_SIZEWE : IDC_SIZENS);
-  return CreateOwnWindow(windowClass, style, 0, parentWindow, cursor, 0);
+  return CreateOwnWindow(windowClass, ChildStyle(), 0, parentWindow, cursor, 0);
 }
 
 Control* Splitter::Target() const {
@@ -49,9 +47,10 @@ void Splitter::BeginDrag(LPARAM lParam) {
   }
   const int current = Horizontal() ? target->BoundsRect().width : target->BoundsRect().height;
   const int extent = Horizontal() ? area.width : area.height;
-  drag_ = Drag{target, PointerPos(lParam), current, SplitterMaxSize(extent, docked, current), current, std::nullopt};
+  const int minSize = ScaleToDpi(kSplitterMinSize, Dpi());
+  drag_ = Drag{target,  PointerPos(lParam), current, minSize, SplitterMaxSize(extent, docked, current, minSize),
+               current, std::nullopt};
   SetCapture(Handle());
-  Application::Instance().SetDragging(this);
   drag_->line = LineFor(current);
   InvertLine(*drag_->line);
 }
@@ -74,7 +73,7 @@ Rect Splitter::LineFor(int size) const {
 void Splitter::MoveDrag(LPARAM lParam) {
   int delta = PointerPos(lParam) - drag_->downPos;
   if (GetAlign() == Align::Right || GetAlign() == Align::Bottom) delta = -delta;
-  const int size = SplitterNewSize(drag_->startSize, delta, drag_->maxSize);
+  const int size = SplitterNewSize(drag_->startSize, delta, drag_->maxSize, drag_->minSize);
   if (size == drag_->newSize) return;
   drag_->newSize = size;
   if (drag_->line) InvertLine(*drag_->line);
@@ -86,7 +85,6 @@ void Splitter::EndDrag(bool apply) {
   if (!drag_) return;
   Drag done = *drag_;
   drag_.reset();
-  Application::Instance().SetDragging(nullptr);
   if (done.line) InvertLine(*done.line);
   if (GetCapture() == Handle()) ReleaseCapture();
   if (!apply || done.newSize == done.startSize) return;
@@ -99,6 +97,12 @@ void Splitter::EndDrag(bool apply) {
 }
 
 void Splitter::CancelDrag() { EndDrag(false); }
+
+bool Splitter::PreTranslateKey(const MSG& message) {
+  if (!drag_ || message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE) return false;
+  CancelDrag();
+  return true;
+}
 
 // The line is drawn inverted through a checked brush on the parent, over its
 // children, so drawing it twice takes it away again.
@@ -135,11 +139,7 @@ LRESULT Splitter::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (drag_ && reinterpret_cast<HWND>(lParam) != Handle()) EndDrag(false);
       return 0;
     case WM_ERASEBKGND: {
-      RECT r{};
-      GetClientRect(Handle(), &r);
-      HBRUSH brush = CreateSolidBrush(BackgroundColor().ToColorRef());
-      FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
-      DeleteObject(brush);
+      FillBackground(reinterpret_cast<HDC>(wParam));
       return 1;
     }
     default:

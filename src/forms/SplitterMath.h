@@ -4,6 +4,7 @@
 // pointer, and the collapse of a control dragged to the minimum or below.
 namespace lorvane::forms {
 
+// At the design resolution; a drag scales it to the form's like any other size.
 inline constexpr int kSplitterMinSize = 30;
 
 // parentExtent: the parent's extent along the axis, as its children are laid

@@ -178,20 +178,27 @@ MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<std:
   entry.securityId = si ? si->securityId : 0;
   // [U] With a list, its order decides which link is the name, wherever the
   // attributes live.
-  const Outcome fromList = list ? NameFromList(index, *header, record, *list, entry, reason) : Outcome::kPass;
-  if (fromList == Outcome::kSkip) {
+  bool outsideMft = false;
+  const Outcome fromList =
+      list ? NameFromList(index, *header, record, *list, entry, reason, outsideMft) : Outcome::kPass;
+  // A list whose entries lead nowhere (to a record of another file, a free
+  // one, past the table) loses the names that lie there, not the file: its
+  // own record may still name it.
+  if (fromList == Outcome::kSkip && !(reason == SkipReason::kNameUnresolved && chosen)) {
     return fromList;
   }
-  if (fromList == Outcome::kPass) {
-    // No list, or a damaged one that names none of the long names the record
-    // itself holds: the record's own name still lists the file, which would
-    // otherwise vanish without being counted.
-    if (!chosen) {
+  if (fromList != Outcome::kEntry) {
+    // No list, a damaged one, or one out of reach: the record's own name
+    // still lists the file, which would otherwise vanish without being
+    // counted. [U] Without the list, the record's own name comes before
+    // those its extension records hold.
+    if (chosen) {
+      entry.parentReference = chosen->parentReference;
+      entry.nameSpace = chosen->nameSpace;
+      AssignName(chosen->name, entry.name);
+    } else if (!outsideMft || !NameFromExtensions(index, *header, entry)) {
       return Outcome::kPass;
     }
-    entry.parentReference = chosen->parentReference;
-    entry.nameSpace = chosen->nameSpace;
-    AssignName(chosen->name, entry.name);
   }
   if (!options_.includeExtendChildren && InsideExtend(index, header->flags, entry.parentReference)) {
     return Outcome::kPass;
@@ -199,35 +206,73 @@ MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<std:
   return Outcome::kEntry;
 }
 
-bool MftEnumerator::LoadList(const AttributeView& list, std::span<const std::byte>& bytes) {
+MftEnumerator::ListLoad MftEnumerator::LoadList(const AttributeView& list, std::span<const std::byte>& bytes) {
   if (!list.nonResident) {
     bytes = list.value;
-    return true;
+    return ListLoad::kLoaded;
+  }
+  if (!volume_.HoldsVolume()) {
+    return ListLoad::kOutsideMft;
   }
   const NonResidentInfo& info = list.nonResidentInfo;
   if (info.lowestVcn != 0 || info.dataSize > kMaxAttributeList) {
-    return false;
+    return ListLoad::kCorrupt;
   }
   listExtents_.clear();
   const Geometry& g = volume_.geometry();
   if (DecodeRuns(info.mappingPairs, 0, g.totalClusters, listExtents_)) {
-    return false;
+    return ListLoad::kCorrupt;
   }
   listBuffer_.resize(static_cast<std::size_t>(info.dataSize));
   if (!ReadThroughRuns(volume_.source(), g.bytesPerCluster, listExtents_, 0, listBuffer_).ok()) {
-    return false;
+    return ListLoad::kCorrupt;
   }
   bytes = listBuffer_;
-  return true;
+  return ListLoad::kLoaded;
+}
+
+// The first long name held by an extension record of this file, in record
+// order: what is left of a file's names when its list cannot be read.
+bool MftEnumerator::NameFromExtensions(std::uint64_t index, const RecordHeader& header, FileEntry& entry) {
+  if (!extensionNames_) {
+    extensionNames_ = ExtensionNames::Find(volume_, options_.chunkBytes);
+  }
+  const std::uint64_t ownReference = (std::uint64_t{header.sequence} << 48) | index;
+  const std::span<const std::uint64_t> holders = extensionNames_->HoldersOf(index);
+  for (std::size_t i = 0; i < holders.size() && i < kMaxExtensionReads; ++i) {
+    const auto got = volume_.ReadRecord(holders[i], extension_);
+    if (!got || !got->InUse() || got->baseReference != ownReference) {
+      continue;
+    }
+    AttributeWalker walker(extension_, *got);
+    AttributeView attr;
+    while (walker.Next(attr) == AttributeWalker::Step::kAttribute) {
+      const auto name = attr.type == kAttrFileName && !attr.nonResident ? ParseFileName(attr.value) : std::nullopt;
+      if (name && name->nameSpace != kNamespaceDos) {
+        entry.parentReference = name->parentReference;
+        entry.nameSpace = name->nameSpace;
+        AssignName(name->name, entry.name);
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 MftEnumerator::Outcome MftEnumerator::NameFromList(std::uint64_t index, const RecordHeader& header,
                                                    std::span<const std::byte> record, const AttributeView& list,
-                                                   FileEntry& entry, SkipReason& reason) {
+                                                   FileEntry& entry, SkipReason& reason, bool& outsideMft) {
   std::span<const std::byte> bytes;
-  if (!LoadList(list, bytes)) {
-    reason = SkipReason::kBadAttributeList;
-    return Outcome::kSkip;
+  switch (LoadList(list, bytes)) {
+    case ListLoad::kLoaded:
+      break;
+    case ListLoad::kCorrupt:
+      reason = SkipReason::kBadAttributeList;
+      return Outcome::kSkip;
+    case ListLoad::kOutsideMft:
+      skipped_.Add(SkipReason::kListOutsideMft);
+      outsideMft = true;
+      return Outcome::kPass;
   }
   const std::uint64_t ownReference = (std::uint64_t{header.sequence} << 48) | index;
   std::uint64_t loaded = UINT64_MAX;  // the extension record in extension_

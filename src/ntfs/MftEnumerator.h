@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ntfs/Attributes.h"
+#include "ntfs/ExtensionNames.h"
 #include "ntfs/MftRecordStream.h"
 #include "ntfs/SkipReason.h"
 #include "ntfs/Volume.h"
@@ -67,9 +69,12 @@ class MftEnumerator {
   };
 
   Outcome Decode(std::uint64_t index, std::span<std::byte> stored, FileEntry& entry, SkipReason& reason);
+  enum class ListLoad { kLoaded, kCorrupt, kOutsideMft };
+
   Outcome NameFromList(std::uint64_t index, const RecordHeader& header, std::span<const std::byte> record,
-                       const AttributeView& list, FileEntry& entry, SkipReason& reason);
-  bool LoadList(const AttributeView& list, std::span<const std::byte>& bytes);
+                       const AttributeView& list, FileEntry& entry, SkipReason& reason, bool& outsideMft);
+  ListLoad LoadList(const AttributeView& list, std::span<const std::byte>& bytes);
+  bool NameFromExtensions(std::uint64_t index, const RecordHeader& header, FileEntry& entry);
   bool InsideExtend(std::uint64_t index, std::uint16_t flags, std::uint64_t parentReference);
 
   const Volume& volume_;
@@ -85,6 +90,8 @@ class MftEnumerator {
   std::vector<std::byte> listBuffer_;
   std::vector<Extent> listExtents_;
   std::vector<std::byte> extension_;
+  // Made on the first list out of reach in a $MFT file, then kept.
+  std::optional<ExtensionNames> extensionNames_;
 };
 
 // The largest change number of any in-use base record; 0 when none has one.

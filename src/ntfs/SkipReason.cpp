@@ -28,6 +28,8 @@ std::string_view Describe(SkipReason reason) {
       return "bad attribute list";
     case SkipReason::kNameUnresolved:
       return "file name in extension record not found";
+    case SkipReason::kListOutsideMft:
+      return "attribute list outside the $MFT file";
   }
   return "unknown";
 }

@@ -20,12 +20,19 @@ enum class SkipReason : std::uint8_t {
   kBadFileName,       // $FILE_NAME too short, non-resident, or its name past its value
   kBadAttributeList,  // attribute list unreadable or with corrupt entries
   kNameUnresolved,    // the list names $FILE_NAME attributes none of which could be found
+  // A $MFT file without its volume: the file's attribute list lies in the
+  // volume's clusters, out of reach. Counted per file, whether its records
+  // still name it (it is listed) or not.
+  kListOutsideMft,
 };
 
-inline constexpr std::size_t kSkipReasonCount = 12;
+inline constexpr std::size_t kSkipReasonCount = 13;
 
-// Every reason but kEmpty means the volume holds damaged data.
-constexpr bool IsCorruption(SkipReason reason) noexcept { return reason != SkipReason::kEmpty; }
+// Every reason but kEmpty and kListOutsideMft means the volume holds damaged
+// data; those two only say what the table or the copy of it lacks.
+constexpr bool IsCorruption(SkipReason reason) noexcept {
+  return reason != SkipReason::kEmpty && reason != SkipReason::kListOutsideMft;
+}
 
 std::string_view Describe(SkipReason reason);
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <map>
 
+#include "base/LittleEndian.h"
 #include "ntfs/Attributes.h"
 #include "ntfs/FileByteSource.h"
 
@@ -44,6 +47,16 @@ std::string Describe(const VolumeError& error) {
       return "the master file table's attribute list is corrupt";
     case VolumeError::Code::kMftIncomplete:
       return "the master file table's data runs do not cover its size";
+    case VolumeError::Code::kMftMisplaced:
+      return "the master file table's data runs do not start where the boot sector places it";
+    case VolumeError::Code::kNotMftFile:
+      if (error.readStatus.kind == ReadStatus::Kind::kPastEnd) {
+        return "not a master file table: the file ends inside its first record";
+      }
+      return "not a master file table: it does not start with a file record (" + std::string(Describe(error.record)) +
+             ")";
+    case VolumeError::Code::kBadRecordSize:
+      return "not a master file table: its first record gives no valid record size";
   }
   return "unreadable volume";
 }
@@ -142,8 +155,11 @@ class MftBootstrap {
 
     std::vector<std::byte> list;
     bool hasList = false;
-    if (auto failed = ReadOwnAttributes(record, *header, std::nullopt, &list, &hasList)) {
+    if (auto failed = ReadOwnAttributes(record, *header, nullptr, &list, &hasList)) {
       return failed;
+    }
+    if (auto misplaced = CheckFirstRun()) {
+      return misplaced;
     }
     if (hasList) {
       if (auto failed = FollowList(list)) {
@@ -180,14 +196,16 @@ class MftBootstrap {
     return e;
   }
 
-  // Takes the unnamed $DATA pieces of a record (only the one with the given
-  // instance for an extension record) and, for record 0, its attribute list.
+  // Takes the unnamed $DATA pieces of a record: all of them from record 0,
+  // with its attribute list; from an extension record those whose instances
+  // the list names (sorted), each of which must be there. The record is
+  // walked once, however many pieces it holds.
   std::optional<VolumeError> ReadOwnAttributes(std::span<const std::byte> record, const RecordHeader& header,
-                                               std::optional<std::uint16_t> instance, std::vector<std::byte>* list,
-                                               bool* hasList) {
+                                               const std::vector<std::uint16_t>* instances,
+                                               std::vector<std::byte>* list, bool* hasList) {
     AttributeWalker walker(record, header);
     AttributeView attr;
-    bool found = false;
+    std::size_t found = 0;
     for (;;) {
       const auto step = walker.Next(attr);
       if (step == AttributeWalker::Step::kEnd) {
@@ -196,7 +214,9 @@ class MftBootstrap {
       if (step == AttributeWalker::Step::kCorrupt) {
         return RecordError(SkipReason::kBadAttribute);
       }
-      if (attr.type == kAttrData && attr.nameLength == 0 && (!instance || attr.instance == *instance)) {
+      ++volume_.listSteps_;
+      if (attr.type == kAttrData && attr.nameLength == 0 &&
+          (instances == nullptr || std::binary_search(instances->begin(), instances->end(), attr.instance))) {
         if (!attr.nonResident) {
           return Error(VolumeError::Code::kMftNoData);
         }
@@ -206,8 +226,10 @@ class MftBootstrap {
           return RunsError(*bad);
         }
         segment.info.mappingPairs = {};
-        segments_.push_back(std::move(segment));
-        found = true;
+        if (auto failed = Add(std::move(segment))) {
+          return failed;
+        }
+        ++found;
       } else if (attr.type == kAttrAttributeList && list != nullptr) {
         *hasList = true;
         if (auto failed = ReadList(attr, *list)) {
@@ -215,10 +237,10 @@ class MftBootstrap {
         }
       }
     }
-    if (!found && !instance) {
-      return Error(VolumeError::Code::kMftNoData);
+    if (instances == nullptr) {
+      return found == 0 ? std::optional(Error(VolumeError::Code::kMftNoData)) : std::nullopt;
     }
-    if (!found) {
+    if (found != instances->size()) {
       return Error(VolumeError::Code::kMftBadAttributeList);
     }
     return std::nullopt;
@@ -248,26 +270,44 @@ class MftBootstrap {
     return std::nullopt;
   }
 
-  // The runs of the pieces known so far that follow on from VCN 0 without a
-  // gap: the part of $MFT that can already be read.
-  std::vector<Extent> ReadableExtents() const {
-    std::vector<const Segment*> order;
-    for (const Segment& s : segments_) {
-      order.push_back(&s);
+  // Keeps a piece by its first VCN and joins to the readable part every
+  // piece that now follows on from it without a gap: each piece is joined
+  // once, so a list of many pieces costs no more than its length.
+  std::optional<VolumeError> Add(Segment segment) {
+    const std::uint64_t first = segment.info.lowestVcn;
+    if (!segments_.emplace(first, std::move(segment)).second) {
+      return Error(VolumeError::Code::kMftIncomplete);  // two pieces claim the same clusters
     }
-    std::sort(order.begin(), order.end(),
-              [](const Segment* a, const Segment* b) { return a->info.lowestVcn < b->info.lowestVcn; });
-    std::vector<Extent> extents;
-    for (const Segment* s : order) {
-      if (s->info.lowestVcn != ClustersCovered(extents) || s->extents.empty() ||
-          s->extents.front().vcn != s->info.lowestVcn) {
-        break;
+    for (;;) {
+      const std::uint64_t end = ClustersCovered(readable_);
+      const auto next = segments_.find(end);
+      if (next == segments_.end() || next->second.extents.empty() || next->second.extents.front().vcn != end) {
+        return std::nullopt;
       }
-      extents.insert(extents.end(), s->extents.begin(), s->extents.end());
+      ++volume_.listSteps_;
+      readable_.insert(readable_.end(), next->second.extents.begin(), next->second.extents.end());
     }
-    return extents;
   }
 
+  // The boot sector says where record 0 lies; $MFT's data must start there.
+  // Runs that start elsewhere would make every record read from other data:
+  // an empty listing with the whole table counted as damaged.
+  std::optional<VolumeError> CheckFirstRun() const {
+    const auto first = segments_.find(0);
+    if (first == segments_.end() || first->second.extents.empty()) {
+      return std::nullopt;  // no piece at VCN 0: Finish names the gap
+    }
+    const Extent& run = first->second.extents.front();
+    if (run.sparse || run.lcn != g_.mftCluster) {
+      return Error(VolumeError::Code::kMftMisplaced);
+    }
+    return std::nullopt;
+  }
+
+  // Reads the extension records the list names in the order of their
+  // record numbers. The readable part of $MFT only grows from its start, so
+  // when one record lies past it, so do all later ones: one pass settles the
+  // list, however its entries are ordered.
   std::optional<VolumeError> FollowList(std::span<const std::byte> list) {
     std::vector<Pending> pending;
     AttributeListWalker walker(list);
@@ -280,61 +320,68 @@ class MftBootstrap {
       if (step == AttributeListWalker::Step::kCorrupt) {
         return Error(VolumeError::Code::kMftBadAttributeList);
       }
+      ++volume_.listSteps_;
       const std::uint64_t index = entry.segmentReference & 0xFFFFFFFFFFFFULL;
       if (entry.type == kAttrData && entry.nameLength == 0 && index != 0) {
         pending.push_back({index, entry.instance});
       }
     }
+    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+      return a.record != b.record ? a.record < b.record : a.instance < b.instance;
+    });
     std::vector<std::byte> record(g_.bytesPerRecord);
-    while (!pending.empty()) {
-      const std::vector<Extent> readable = ReadableExtents();
-      const std::uint64_t readableBytes = ClustersCovered(readable) * g_.bytesPerCluster;
-      bool progress = false;
-      for (auto it = pending.begin(); it != pending.end();) {
-        if (it->record >= readableBytes / g_.bytesPerRecord) {
-          ++it;
-          continue;
-        }
-        const ReadStatus status =
-            ReadThroughRuns(*volume_.source_, g_.bytesPerCluster, readable, it->record * g_.bytesPerRecord, record);
-        if (!status.ok()) {
-          return Error(VolumeError::Code::kMftUnreadable, status);
-        }
-        auto header = PrepareRecord(record);
-        if (!header) {
-          return RecordError(header.error());
-        }
-        // The whole reference, sequence included: an extension record of
-        // $MFT points back at record 0 with its sequence number.
-        if (!header->InUse() || header->baseReference != ownReference_) {
+    std::vector<std::uint16_t> instances;
+    for (std::size_t first = 0; first < pending.size();) {
+      // The entries naming this record, by instance; one twice is corrupt.
+      const std::uint64_t index = pending[first].record;
+      instances.clear();
+      std::size_t next = first;
+      for (; next < pending.size() && pending[next].record == index; ++next) {
+        ++volume_.listSteps_;
+        if (!instances.empty() && instances.back() == pending[next].instance) {
           return Error(VolumeError::Code::kMftBadAttributeList);
         }
-        if (auto failed = ReadOwnAttributes(record, *header, it->instance, nullptr, nullptr)) {
-          return failed;
-        }
-        it = pending.erase(it);
-        progress = true;
+        instances.push_back(pending[next].instance);
       }
-      if (!progress) {
+      first = next;
+      if (index >= ClustersCovered(readable_) * g_.bytesPerCluster / g_.bytesPerRecord) {
         return Error(VolumeError::Code::kMftIncomplete);
+      }
+      const ReadStatus status =
+          ReadThroughRuns(*volume_.source_, g_.bytesPerCluster, readable_, index * g_.bytesPerRecord, record);
+      if (!status.ok()) {
+        return Error(VolumeError::Code::kMftUnreadable, status);
+      }
+      auto header = PrepareRecord(record);
+      if (!header) {
+        return RecordError(header.error());
+      }
+      // The whole reference, sequence included: an extension record of
+      // $MFT points back at record 0 with its sequence number.
+      if (!header->InUse() || header->baseReference != ownReference_) {
+        return Error(VolumeError::Code::kMftBadAttributeList);
+      }
+      if (auto failed = ReadOwnAttributes(record, *header, &instances, nullptr, nullptr)) {
+        return failed;
       }
     }
     return std::nullopt;
   }
 
   std::optional<VolumeError> Finish() {
-    std::sort(segments_.begin(), segments_.end(),
-              [](const Segment& a, const Segment& b) { return a.info.lowestVcn < b.info.lowestVcn; });
     std::vector<Extent> extents;
-    for (const Segment& s : segments_) {
+    for (const auto& [lowestVcn, s] : segments_) {
       const std::uint64_t end = ClustersCovered(s.extents);
-      if (s.info.lowestVcn != ClustersCovered(extents) || s.info.highestVcn == UINT64_MAX ||
-          end != s.info.highestVcn + 1 || (s.extents.empty() ? true : s.extents.front().vcn != s.info.lowestVcn)) {
+      if (lowestVcn != ClustersCovered(extents) || s.info.highestVcn == UINT64_MAX || end != s.info.highestVcn + 1 ||
+          (s.extents.empty() ? true : s.extents.front().vcn != lowestVcn)) {
         return Error(VolumeError::Code::kMftIncomplete);
       }
       extents.insert(extents.end(), s.extents.begin(), s.extents.end());
     }
-    const NonResidentInfo& first = segments_.front().info;
+    if (segments_.empty()) {
+      return Error(VolumeError::Code::kMftIncomplete);
+    }
+    const NonResidentInfo& first = segments_.begin()->second.info;
     const std::uint64_t covered = ClustersCovered(extents);
     if (first.initializedSize > first.dataSize || first.dataSize > first.allocatedSize ||
         covered > UINT64_MAX / g_.bytesPerCluster || first.dataSize > covered * g_.bytesPerCluster) {
@@ -348,7 +395,8 @@ class MftBootstrap {
   Volume& volume_;
   const Geometry& g_;
   std::uint64_t ownReference_ = 0;
-  std::vector<Segment> segments_;
+  std::map<std::uint64_t, Segment> segments_;  // by first VCN
+  std::vector<Extent> readable_;               // the pieces that follow on from VCN 0 without a gap
 };
 
 namespace {
@@ -416,6 +464,91 @@ Result<Volume, VolumeError> Volume::Open(ByteSource& source) {
   const std::uint64_t claimed =
       g.totalClusters > UINT64_MAX / g.bytesPerCluster ? UINT64_MAX : g.totalClusters * g.bytesPerCluster;
   volume.reachableRecords_ = Reachable(volume.extents_, g, volume.recordCount_, SourceEnd(source, claimed));
+  return volume;
+}
+
+namespace {
+
+// $MFT's data size and initialized size, from the piece at VCN 0 of its
+// unnamed $DATA in record 0.
+std::optional<NonResidentInfo> FirstDataPiece(std::span<const std::byte> record, const RecordHeader& header) {
+  AttributeWalker walker(record, header);
+  AttributeView attr;
+  while (walker.Next(attr) == AttributeWalker::Step::kAttribute) {
+    if (attr.type == kAttrData && attr.nameLength == 0 && attr.nonResident && attr.nonResidentInfo.lowestVcn == 0) {
+      return attr.nonResidentInfo;
+    }
+  }
+  return std::nullopt;
+}
+
+VolumeError MftFileError(VolumeError::Code code, ReadStatus status = {}, SkipReason record = SkipReason::kBadHeader) {
+  VolumeError e;
+  e.code = code;
+  e.readStatus = status;
+  e.record = record;
+  return e;
+}
+
+}  // namespace
+
+Result<Volume, VolumeError> Volume::OpenMftFile(ByteSource& source) {
+  // Record 0's header tells the record size twice: its allocated size, and
+  // the length of its update sequence (one entry per 512 bytes, plus one).
+  std::array<std::byte, kFixupStride> head{};
+  ReadStatus status = source.ReadAt(0, head);
+  if (status.kind == ReadStatus::Kind::kError) {
+    return Fail(MftFileError(VolumeError::Code::kMftUnreadable, status));
+  }
+  if (!status.ok()) {
+    return Fail(MftFileError(VolumeError::Code::kNotMftFile, status));
+  }
+  if (const auto bad = CheckSignature(head)) {
+    return Fail(MftFileError(VolumeError::Code::kNotMftFile, {}, *bad));
+  }
+  constexpr std::size_t kAllocatedSize = 0x1C;
+  constexpr std::size_t kUsaCount = 0x06;
+  const auto size = LoadLE<std::uint32_t>(head.data() + kAllocatedSize);
+  const auto usaCount = LoadLE<std::uint16_t>(head.data() + kUsaCount);
+  if (!std::has_single_bit(size) || size < kMinRecordBytes || size > kMaxRecordBytes ||
+      usaCount != size / kFixupStride + 1) {
+    return Fail(MftFileError(VolumeError::Code::kBadRecordSize));
+  }
+  std::vector<std::byte> record(size);
+  status = source.ReadAt(0, record);
+  if (!status.ok()) {
+    return Fail(MftFileError(
+        status.kind == ReadStatus::Kind::kError ? VolumeError::Code::kMftUnreadable : VolumeError::Code::kNotMftFile,
+        status));
+  }
+  const auto header = PrepareRecord(record);
+  if (!header || !header->InUse() || header->IsExtension()) {
+    return Fail(
+        MftFileError(VolumeError::Code::kMftRecordCorrupt, {}, header ? SkipReason::kBadHeader : header.error()));
+  }
+  const auto data = FirstDataPiece(record, *header);
+  if (!data) {
+    return Fail(MftFileError(VolumeError::Code::kMftNoData));
+  }
+  if (data->initializedSize > data->dataSize || data->dataSize > data->allocatedSize) {
+    return Fail(MftFileError(VolumeError::Code::kMftIncomplete));
+  }
+
+  // One record per made-up cluster, all in one run from the file's start.
+  const std::uint64_t records = data->initializedSize / size;
+  Geometry g;
+  g.bytesPerSector = kFixupStride;
+  g.bytesPerCluster = size;
+  g.bytesPerRecord = size;
+  g.totalClusters = std::max<std::uint64_t>(records, 1);
+  g.totalSectors = g.totalClusters * (size / kFixupStride);
+  Volume volume(source, g);
+  volume.holdsVolume_ = false;
+  volume.recordCount_ = records;
+  if (records != 0) {
+    volume.extents_.push_back(Extent{0, 0, records, false});
+  }
+  volume.reachableRecords_ = Reachable(volume.extents_, g, records, SourceEnd(source, records * size));
   return volume;
 }
 

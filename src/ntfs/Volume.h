@@ -2,7 +2,8 @@
 // An opened NTFS volume: its geometry and where the master file table lies.
 // Opening reads the boot sector and $MFT's own record (with its extension
 // records when $MFT is fragmented enough to need an attribute list); after
-// that any range of $MFT can be read by position.
+// that any range of $MFT can be read by position. A $MFT file copied off a
+// volume opens as a volume too, one that holds nothing but $MFT's data.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -26,6 +27,9 @@ struct VolumeError {
     kMftBadRuns,            // runs says why
     kMftBadAttributeList,
     kMftIncomplete,  // $DATA's pieces leave gaps or do not cover its size
+    kMftMisplaced,   // $DATA's first run is not where the boot sector puts $MFT
+    kNotMftFile,     // a $MFT file that does not start with a whole record: record says why
+    kBadRecordSize,  // a $MFT file whose first record gives no valid record size
   };
   Code code = Code::kBadBootSector;
   BootError boot = BootError::kNoSignature;
@@ -41,6 +45,15 @@ class Volume {
  public:
   static Result<Volume, VolumeError> Open(ByteSource& source);
 
+  // Opens the bytes of a $MFT file copied off a volume ($MFT's data, record 0
+  // first) with no volume around them. The record size comes from the first
+  // record; the geometry is made up so that the file is $MFT's one run.
+  static Result<Volume, VolumeError> OpenMftFile(ByteSource& source);
+
+  // False for a $MFT file: only $MFT's data is at hand, and clusters outside
+  // it (those of an attribute list kept outside its record) cannot be read.
+  [[nodiscard]] bool HoldsVolume() const noexcept { return holdsVolume_; }
+
   [[nodiscard]] const Geometry& geometry() const noexcept { return geometry_; }
   [[nodiscard]] ByteSource& source() const noexcept { return *source_; }
   // Records that hold data: those below both $MFT's data and initialized size.
@@ -50,6 +63,11 @@ class Volume {
   // claims more than the source holds) and are never tried one by one.
   [[nodiscard]] std::uint64_t ReachableRecords() const noexcept { return reachableRecords_; }
   [[nodiscard]] const std::vector<Extent>& MftExtents() const noexcept { return extents_; }
+  // The steps opening took over $MFT's own records and attribute list: one
+  // per list entry looked at, per attribute of the records read and per
+  // piece of $DATA joined. It grows with the list, never with its square,
+  // however hostile the list; the tests hold it to that.
+  [[nodiscard]] std::uint64_t ListSteps() const noexcept { return listSteps_; }
 
   // Reads bytes of $MFT's data from offset on; sparse runs read as zero.
   [[nodiscard]] ReadStatus ReadMft(std::uint64_t offset, std::span<std::byte> out) const;
@@ -70,6 +88,8 @@ class Volume {
   std::vector<Extent> extents_;
   std::uint64_t recordCount_ = 0;
   std::uint64_t reachableRecords_ = 0;
+  std::uint64_t listSteps_ = 0;
+  bool holdsVolume_ = true;
 
   friend class MftBootstrap;
 };

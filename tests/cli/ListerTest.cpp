@@ -7,6 +7,8 @@
 #include "base/LittleEndian.h"
 #include "base/Utf.h"
 #include "cli/Lister.h"
+#include "ntfs/FileByteSource.h"
+#include "ntfs/Volume.h"
 #include "platform/image/ImageVolumePlatform.h"
 #include "scanner/uSearchNTFS.h"
 #include "support/NtfsBuilder.h"
@@ -203,6 +205,48 @@ TEST(Lister, CorruptMasterFileTableIsNamed) {
   EXPECT_EQ(run.status, kExitFailure);
   EXPECT_EQ(run.err, "lorvane-scan: " + file.Path().string() +
                          ": the master file table's own record is corrupt: bad record header\n");
+}
+
+// A volume's $MFT as a triage collection copies it off: its data, read here
+// through the reader, cut to the first bytes when asked.
+testing::Bytes CopyMft(const std::filesystem::path& volume, std::size_t keep = SIZE_MAX) {
+  ntfs::OsError error;
+  const auto source = ntfs::OpenFileByteSource(volume, error);
+  EXPECT_TRUE(source != nullptr) << error.text;
+  auto opened = ntfs::Volume::Open(*source);
+  EXPECT_TRUE(opened.ok());
+  testing::Bytes bytes(std::min<std::size_t>(keep, opened->RecordCount() * opened->geometry().bytesPerRecord));
+  EXPECT_TRUE(opened->ReadMft(0, bytes).ok());
+  return bytes;
+}
+
+TEST(Lister, ListsACopiedMftAsItsVolume) {
+  // sector4k: 4 KiB records, and files whose names lie in extension records
+  // behind attribute lists kept outside $MFT.
+  const std::string volume = testing::TestVolume("sector4k").string();
+  const testing::TempFile mft(CopyMft(volume));
+  const Outcome run = Lister({"--mft", mft.Path().string()});
+  EXPECT_EQ(run.status, kExitOk);
+  EXPECT_EQ(run.out, Joined(ScannerListing(volume, u'D'), "\n"));
+  EXPECT_EQ(run.err, "lorvane-scan: " + mft.Path().string() +
+                         ": 3 files keep their attribute list outside the $MFT file; each is named from its own "
+                         "records\n");
+
+  // Given as a volume, it is refused with a hint.
+  const Outcome asVolume = Lister({mft.Path().string()});
+  EXPECT_EQ(asVolume.status, kExitFailure);
+  EXPECT_NE(asVolume.err.find("not an NTFS volume: no NTFS signature in the boot sector (a copy of $MFT? list it "
+                              "with --mft)\n"),
+            std::string::npos)
+      << asVolume.err;
+
+  // Cut short: what the copy holds is listed, the records it lacks counted.
+  const testing::TempFile cut(CopyMft(volume, 70 * 4096 + 100));
+  const Outcome part = Lister({"--mft", cut.Path().string()});
+  EXPECT_EQ(part.status, kExitOk);
+  EXPECT_FALSE(part.out.empty());
+  EXPECT_LT(part.out.size(), run.out.size());
+  EXPECT_NE(part.err.find("damaged records (record could not be read: "), std::string::npos) << part.err;
 }
 
 TEST(Lister, HelpAndVersionGoToStandardOutput) {

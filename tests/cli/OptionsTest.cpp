@@ -33,6 +33,7 @@ TEST_P(ParseOptionsTest, Parses) {
   EXPECT_EQ(o.help, c.expected.help) << c.what;
   EXPECT_EQ(o.version, c.expected.version) << c.what;
   EXPECT_EQ(o.volume, c.expected.volume) << c.what;
+  EXPECT_EQ(o.mftFile, c.expected.mftFile) << c.what;
   EXPECT_EQ(o.letter, c.expected.letter) << c.what;
   EXPECT_EQ(o.nulTerminated, c.expected.nulTerminated) << c.what;
   EXPECT_EQ(o.listingFile, c.expected.listingFile) << c.what;
@@ -83,11 +84,25 @@ INSTANTIATE_TEST_SUITE_P(
                                     o.volume = "v.img";
                                     o.timings = true;
                                   })},
-                      OptionsCase{"timings with a value", {"--timings=yes", "v.img"}, true, {}}));
+                      OptionsCase{"timings with a value", {"--timings=yes", "v.img"}, true, {}},
+                      OptionsCase{"a $MFT file", {"--mft", "copy.mft", "-0"}, false, Make([](Options& o) {
+                                    o.volume = "copy.mft";
+                                    o.mftFile = true;
+                                    o.nulTerminated = true;
+                                  })},
+                      OptionsCase{"a $MFT file after =", {"--mft=copy.mft"}, false, Make([](Options& o) {
+                                    o.volume = "copy.mft";
+                                    o.mftFile = true;
+                                  })},
+                      OptionsCase{"a $MFT file and a volume", {"--mft", "copy.mft", "v.img"}, true, {}},
+                      OptionsCase{"two $MFT files", {"--mft", "a.mft", "--mft", "b.mft"}, true, {}},
+                      OptionsCase{"--mft missing its file", {"--mft"}, true, {}},
+                      OptionsCase{"--mft with an empty name", {"--mft="}, true, {}}));
 
 TEST(HelpText, NamesTheUsage) {
   EXPECT_EQ(HelpText().rfind("Usage: lorvane-scan [options] VOLUME\n", 0), 0U);
   EXPECT_NE(HelpText().find("--timings"), std::string::npos) << "the benchmark looks for it";
+  EXPECT_NE(HelpText().find("lorvane-scan [options] --mft FILE\n"), std::string::npos);
   EXPECT_EQ(VersionText().rfind("lorvane-scan ", 0), 0U);
 }
 

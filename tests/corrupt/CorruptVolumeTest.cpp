@@ -269,8 +269,10 @@ using Patch = std::function<void(TestImage&, const Known&)>;
 struct Row {
   std::string what;
   Patch patch;
-  // A volume that cannot be read at all: nothing listed, a cause in words.
+  // A volume that cannot be read at all: nothing listed, a cause in words;
+  // the reader's verdict, when the row is about one.
   bool unreadable = false;
+  std::optional<ntfs::VolumeError::Code> openCode;
   // Otherwise: how many entries of the base listing are gone (none: not
   // fixed), and a reason that at least one record is counted under.
   std::optional<std::size_t> lost;
@@ -416,14 +418,12 @@ std::vector<Row> Rows() {
                  [](TestImage& i, const Known&) { ReplaceRuns(i, 0, kData, kRunFarAway); }),
       Unreadable("$MFT run of 2^32 clusters", [](TestImage& i, const Known&) { ReplaceRuns(i, 0, kData, kRunHuge); }),
       Unreadable("$MFT of 2^60 bytes (huge allocation)", Sizes(nullptr, 0, kData, 1ULL << 60)),
-      // $MFT read from the wrong clusters: the volume opens, every record
-      // there is rubbish and counted, nothing is listed.
+      // $MFT's runs starting elsewhere than the boot sector says: every
+      // record would be read from other data. Refused with its cause.
       [] {
-        Row row = Kept("$MFT runs pointing at other data", {},
-                       [](TestImage& i, const Known&) { ReplaceRuns(i, 0, kData, kRunElsewhere); });
-        row.lost.reset();
-        row.reason = SkipReason::kBadSignature;
-        row.absent = {u"top.txt", u"f001"};
+        Row row = Unreadable("$MFT runs pointing at other data",
+                             [](TestImage& i, const Known&) { ReplaceRuns(i, 0, kData, kRunElsewhere); });
+        row.openCode = ntfs::VolumeError::Code::kMftMisplaced;
         return row;
       }(),
 
@@ -456,18 +456,29 @@ std::vector<Row> Rows() {
       Kept("attribute list pointing at its own record", {u"D:\\links\\many"},
            ManyListEntries(
                [](TestImage& i, const Known& k, std::span<std::byte> e) { Put(e, 0x10, 8, i.Reference(k.many)); })),
-      Lost("attribute list pointing at a foreign record", SkipReason::kNameUnresolved, u"many",
+      // Entries that lead nowhere lose the names there, not the file: its
+      // own record still names it. Without a long name of its own, it is lost.
+      Kept("attribute list pointing at a foreign record", {u"D:\\links\\many"},
            ManyListEntries([](TestImage& i, const Known& k, std::span<std::byte> e) {
              if (Get(e, 0, 4) == kFileName) {
                Put(e, 0x10, 8, i.Reference(k.top));
              }
            })),
-      Lost("attribute list pointing past the table", SkipReason::kNameUnresolved, u"many",
+      Kept("attribute list pointing past the table", {u"D:\\links\\many"},
            ManyListEntries([=](TestImage&, const Known&, std::span<std::byte> e) {
              if (Get(e, 0, 4) == kFileName) {
                Put(e, 0x10, 8, kFarRecord);
              }
            })),
+      Lost("attribute list pointing at a foreign record, no long name of its own", SkipReason::kNameUnresolved, u"many",
+           [](TestImage& i, const Known& k) {
+             FileNames(i, k.many, 0x41, 1, 2);  // its own names made DOS-only
+             ListEntries(i, k.many, [&](std::span<std::byte> e) {
+               if (Get(e, 0, 4) == kFileName) {
+                 Put(e, 0x10, 8, i.Reference(k.top));
+               }
+             });
+           }),
       Lost("attribute list entry of length zero", SkipReason::kBadAttributeList, u"many",
            [](TestImage& i, const Known& k) { Put(ListBytes(i, k.many), 4, 2, 0); }),
 
@@ -569,6 +580,9 @@ TEST_F(CorruptVolume, EveryClassOfDamage) {
       EXPECT_TRUE(got.paths.empty());
       EXPECT_FALSE(got.cause.empty()) << "no cause given";
       EXPECT_TRUE(got.openError.has_value());
+      if (row.openCode && got.openError) {
+        EXPECT_EQ(got.openError->code, *row.openCode) << got.cause;
+      }
       continue;
     }
     EXPECT_TRUE(got.listed) << got.cause;

@@ -35,9 +35,31 @@ struct Case {
   // Makes the input in the folder; returns its path, or an empty path and a
   // reason to skip.
   std::function<fs::path(const fs::path& folder, std::string& skip)> make;
-  std::string cause;                    // words the message must hold
-  std::vector<std::string> runAs = {};  // a prefix that runs the program as someone else
+  std::string cause;                      // words the message must hold
+  std::vector<std::string> runAs = {};    // a prefix that runs the program as someone else
+  std::vector<std::string> options = {};  // given before the input
 };
+
+// The first bytes of the base volume's $MFT, where its boot sector places it.
+fs::path MftHead(const fs::path& folder, std::size_t bytes, std::string& skip) {
+  const BaseVolume& base = GetBaseVolume();
+  if (base.path.empty()) {
+    skip = base.whyNot;
+    return {};
+  }
+  const std::string volume = ReadAll(base.path);
+  const auto field = [&](std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+      value |= std::uint64_t{static_cast<unsigned char>(volume.at(at + i))} << (8 * i);
+    }
+    return value;
+  };
+  const std::uint64_t start = field(0x30, 8) * field(0x0B, 2) * field(0x0D, 1);
+  const fs::path out = folder / "cut.mft";
+  std::ofstream(out, std::ios::binary) << volume.substr(start, bytes);
+  return out;
+}
 
 class ListerBadInput : public ::testing::Test {};
 
@@ -118,6 +140,30 @@ TEST_F(ListerBadInput, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
        },
        "Permission denied",
        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}},
+      // --mft: a file that is not a copy of $MFT, or one cut inside its
+      // first record.
+      {"--mft: an empty file",
+       [](const fs::path& d, std::string&) {
+         MakeFile(d / "empty.mft", 0);
+         return d / "empty.mft";
+       },
+       "not a master file table: the file ends inside its first record",
+       {},
+       {"--mft"}},
+      {"--mft: a volume instead of its $MFT",
+       [](const fs::path&, std::string& skip) {
+         const BaseVolume& base = GetBaseVolume();
+         skip = base.whyNot;
+         return base.path;
+       },
+       "not a master file table: it does not start with a file record",
+       {},
+       {"--mft"}},
+      {"--mft: a $MFT cut inside its first record",
+       [](const fs::path& d, std::string& skip) { return MftHead(d, 600, skip); },
+       "not a master file table: the file ends inside its first record",
+       {},
+       {"--mft"}},
   };
 
   const fs::path folder = ScratchFolder("lister-bad-input");
@@ -134,10 +180,11 @@ TEST_F(ListerBadInput, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
     }
     const fs::path listing = folder / "listing.txt";
     std::vector<std::string> argv = c.runAs;
-    for (const std::string& a :
-         {std::string(LORVANE_SCAN), std::string("--listing-file"), listing.string(), input.string()}) {
+    for (const std::string& a : {std::string(LORVANE_SCAN), std::string("--listing-file"), listing.string()}) {
       argv.push_back(a);
     }
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.push_back(input.string());
     const ProgramRun run = Spawn(argv, folder);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.empty()) << run.out;
@@ -151,6 +198,7 @@ TEST_F(ListerBadInput, OneLineNamingTheFileAndTheCauseAndNothingWritten) {
     // Without a listing file the paths would go to standard output.
     std::vector<std::string> plain = c.runAs;
     plain.push_back(LORVANE_SCAN);
+    plain.insert(plain.end(), c.options.begin(), c.options.end());
     plain.push_back(input.string());
     const ProgramRun stdoutRun = Spawn(plain, folder);
     EXPECT_EQ(stdoutRun.status, 1);
@@ -168,6 +216,9 @@ TEST_F(ListerBadInput, UsageErrorsExitWithTwoAndWriteNothing) {
       {"--listing-file"},
       {"--listing-file", listing.string()},
       {"--letter", "12", "--listing-file", listing.string(), "x.img"},
+      {"--mft"},
+      {"--mft", "a.mft", "x.img"},
+      {"--mft", "a.mft", "--mft", "b.mft"},
   };
   for (const auto& args : cases) {
     std::vector<std::string> argv = {LORVANE_SCAN};

@@ -29,5 +29,23 @@ TEST(SplitterMath, NewSizeIsClampedAndCollapsesAtTheMinimum) {
   }
 }
 
+// At 144 dpi the minimum is 45 px: the rules are the same with it.
+TEST(SplitterMath, TheMinimumScalesWithTheResolution) {
+  constexpr int min = 45;
+  // The window 1512 wide, Panel1 255 and the splitter 5 docked left.
+  EXPECT_EQ(SplitterMaxSize(1512, 255 + 5, 255, min), 1462);
+  struct Case {
+    int start, delta, max, expected;
+  };
+  const Case cases[] = {
+      {255, 100, 1462, 355}, {255, 2000, 1462, 1462}, {255, -209, 1462, 46}, {255, -210, 1462, 0},
+      {0, 45, 1462, 0},      {0, 46, 1462, 46},       {41, 0, 1030, 41},     {41, 1, 1030, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitterNewSize(c.start, c.delta, c.max, min), c.expected)
+        << c.start << " + " << c.delta << " (max " << c.max << ")";
+  }
+}
+
 }  // namespace
 }  // namespace lorvane::forms

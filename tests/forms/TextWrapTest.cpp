@@ -32,5 +32,29 @@ TEST(TextWrap, LatinBreaksAtBlanksAndCutsWordsThatCannotFit) {
   EXPECT_TRUE(WrapText(u"", 10, Fixed(1)).empty());
 }
 
+TEST(TextWrap, BreaksWhereScriptsMeetAndAroundMarks) {
+  // Han next to Latin, and a closing mark after Latin, as the system's line
+  // breaking allows them.
+  EXPECT_EQ(WrapText(u"扫描Scan 定位Seek", 6, Fixed(1)), (std::vector<std::u16string>{u"扫描Scan", u"定位Seek"}));
+  EXPECT_EQ(WrapText(u"文件abc，下一", 5, Fixed(1)), (std::vector<std::u16string>{u"文件", u"abc，下", u"一"}));
+  // An opening mark stays with what follows it.
+  EXPECT_EQ(WrapText(u"一二（三四）", 3, Fixed(1)), (std::vector<std::u16string>{u"一二", u"（三", u"四）"}));
+}
+
+TEST(TextWrap, OpportunitiesComeFromTheSystem) {
+  const auto at = [](std::u16string_view text) {
+    std::vector<std::size_t> positions;
+    const std::vector<bool> breaks = LineBreakOpportunities(text);
+    for (std::size_t i = 0; i < breaks.size(); ++i) {
+      if (breaks[i]) positions.push_back(i);
+    }
+    return positions;
+  };
+  EXPECT_EQ(at(u"感谢您；软件"), (std::vector<std::size_t>{1, 2, 4, 5}));  // not before "；"
+  EXPECT_EQ(at(u"one two"), (std::vector<std::size_t>{4}));                // after the blank
+  EXPECT_EQ(at(u"扫描Scan"), (std::vector<std::size_t>{1, 2}));
+  EXPECT_TRUE(at(u"").empty());
+}
+
 }  // namespace
 }  // namespace lorvane::forms

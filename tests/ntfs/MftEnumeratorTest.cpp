@@ -183,6 +183,91 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForeignExtension,
                                            ForeignCase{"a free record", Ref(40, 3), 0},
                                            ForeignCase{"the base reference masked to 48 bits", 40, 1}));
 
+// A list whose name entries lead to another file's record, while the record
+// itself holds a long name: the file keeps that name and nothing is counted.
+TEST(MftEnumerator, ListLeadingElsewhereLeavesTheRecordsOwnName) {
+  VolumeBuilder v;
+  RecordBuilder b;
+  b.Resident(0x10, StandardInfo(0))
+      .Resident(0x20, AttributeList({{0x30, Ref(50), 1}, {0x30, Ref(40), 3}}), 2)
+      .Resident(0x30, FileName(kRoot, u"ALONG~1", 2), 3)
+      .Resident(0x30, FileName(kRoot, u"a long own name"), 4);
+  v.Set(40, b.Build());
+  RecordBuilder other;
+  other.Base(Ref(41)).Resident(0x30, FileName(kRoot, u"not ours"), 1);
+  v.Set(50, other.Build());
+  const Listed listed = ListAll(v.Build());
+  ASSERT_EQ(listed.byIndex.size(), 1U);
+  EXPECT_EQ(listed.byIndex.at(40).name, u"a long own name");
+  EXPECT_EQ(listed.skipped.Corrupt(), 0U);
+}
+
+// A $MFT file copied off a volume: attribute lists kept outside their
+// records cannot be read. Each such file is counted; it is named from its own
+// record, or else from the first long name its extension records hold, in
+// record order; extension records of another life of the record are not its.
+TEST(MftEnumerator, MftFileNamesFilesWhoseListIsOutOfReach) {
+  const Bytes outside = {std::byte{0x11}, std::byte{0x01}, std::byte{0x50}};  // one cluster at 0x50
+  const auto withOutsideList = [&](RecordBuilder r) {
+    return r.NonResident(0x20, outside, 0, 0, 4096, 0x200, 0x200, 7);
+  };
+  VolumeBuilder v;
+  RecordBuilder own;
+  own.Resident(0x10, StandardInfo(0));
+  v.Set(20, withOutsideList(own).Resident(0x30, FileName(kRoot, u"own name"), 1).Build());
+  RecordBuilder otherLink;
+  otherLink.Base(Ref(20)).Resident(0x30, FileName(kRoot, u"other link"), 0);
+  v.Set(21, otherLink.Build());
+
+  RecordBuilder nameless;
+  nameless.Resident(0x10, StandardInfo(0));
+  v.Set(30, withOutsideList(nameless).Build());
+  RecordBuilder before;
+  before.Base(Ref(30))
+      .Resident(0x30, FileName(kRoot, u"STREAM~1", 2), 0)
+      .Resident(0x30, FileName(Ref(20), u"streamy"), 1);
+  v.Set(25, before.Build());
+  RecordBuilder after;
+  after.Base(Ref(30)).Resident(0x30, FileName(kRoot, u"later"), 0);
+  v.Set(33, after.Build());
+
+  RecordBuilder reborn;
+  reborn.Sequence(2).Resident(0x10, StandardInfo(0));
+  v.Set(40, withOutsideList(reborn).Build());
+  RecordBuilder stale;
+  stale.Base(Ref(40, 1)).Resident(0x30, FileName(kRoot, u"an older life"), 0);
+  v.Set(41, stale.Build());
+
+  RecordBuilder resident;
+  resident.Resident(0x10, StandardInfo(0)).Resident(0x20, AttributeList({{0x30, Ref(46), 0}}), 1);
+  v.Set(45, resident.Build());
+  RecordBuilder held;
+  held.Base(Ref(45)).Resident(0x30, FileName(kRoot, u"through a resident list"), 0);
+  v.Set(46, held.Build());
+
+  const Bytes image = v.Build();
+  const std::size_t mftStart = VolumeBuilder::kMftCluster * VolumeBuilder::kCluster;
+  const Bytes copy(image.begin() + static_cast<std::ptrdiff_t>(mftStart),
+                   image.begin() + static_cast<std::ptrdiff_t>(mftStart + 64 * VolumeBuilder::kRecord));
+  for (const std::size_t chunk : {std::size_t{1024}, kDefaultChunkBytes}) {
+    MemoryByteSource source(copy);
+    const auto volume = Volume::OpenMftFile(source);
+    ASSERT_TRUE(volume.ok()) << Describe(volume.error());
+    EnumerationOptions options;
+    options.chunkBytes = chunk;
+    MftEnumerator walk(*volume, options);
+    std::map<std::uint64_t, std::u16string> names;
+    FileEntry entry;
+    while (walk.Next(entry)) {
+      names[entry.recordIndex] = entry.name;
+    }
+    EXPECT_EQ(names, (std::map<std::uint64_t, std::u16string>{
+                         {20, u"own name"}, {30, u"streamy"}, {45, u"through a resident list"}}));
+    EXPECT_EQ(walk.Skipped().Count(SkipReason::kListOutsideMft), 3U);
+    EXPECT_EQ(walk.Skipped().Corrupt(), 0U);
+  }
+}
+
 VolumeBuilder CorruptRecords() {
   VolumeBuilder v;
   v.Set(16, VolumeBuilder::File(kRoot, u"good").Build());

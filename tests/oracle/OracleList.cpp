@@ -1,6 +1,7 @@
-// oracle-list IMAGE: the scan's listing of an NTFS image with each line's
-// record number, for the comparison with The Sleuth Kit. Prints, per line and
-// in listing order, "RECORD<TAB>FLAG<TAB>PATH<NUL>": FLAG is "S" when the
+// oracle-list [--mft] IMAGE: the scan's listing of an NTFS image (with
+// --mft, of a $MFT file copied off one) with each line's record number, for
+// the comparisons with The Sleuth Kit and between the two. Prints, per line
+// and in listing order, "RECORD<TAB>FLAG<TAB>PATH<NUL>": FLAG is "S" when the
 // path holds an unpaired surrogate (its UTF-8 form then carries U+FFFD),
 // "-" otherwise.
 //
@@ -84,16 +85,22 @@ int Fail(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    return Fail("usage: oracle-list IMAGE");
+  const bool mftFile = argc == 3 && std::string(argv[1]) == "--mft";
+  if (argc != 2 && !mftFile) {
+    return Fail("usage: oracle-list [--mft] IMAGE");
   }
+  const std::string file = argv[argc - 1];
   ImageVolumePlatform image;
-  image.MapDrive(u'D', argv[1]);
+  if (mftFile) {
+    image.MapMftFile(u'D', file);
+  } else {
+    image.MapDrive(u'D', file);
+  }
   image.SetMessageHandler([](std::u16string_view text) { Fail("message: " + lorvane::ToUtf8(text)); });
   WatchingPlatform platform(image);
   lorvane::scanner::EntryList list;
   if (!lorvane::scanner::GetNtfsFileList(platform, u'D', list)) {
-    return Fail(std::string(argv[1]) + ": the scan failed");
+    return Fail(file + ": the scan failed");
   }
   if (image.Skipped().Corrupt() != 0) {
     return Fail(std::to_string(image.Skipped().Corrupt()) + " records skipped as damaged");

@@ -7,42 +7,8 @@
 set -euo pipefail
 
 out=${1:?usage: make-oracle-volumes.sh OUTDIR}
-mkdir -p "$out"
-exec 9>"$out/.lock"
-flock 9
-
-stamp="$out/.stamp"
-want=$(sha256sum "$0" | cut -d' ' -f1)
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
-  exit 0
-fi
-rm -f "$stamp" "$out"/*.img
-
-for tool in mkntfs ntfs-3g setfattr fusermount; do
-  command -v "$tool" >/dev/null || { echo "make-oracle-volumes: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
-
-mnt=$(mktemp -d)
-cleanup() {
-  cd /
-  if mountpoint -q "$mnt"; then umount "$mnt" || fusermount -u "$mnt" || true; fi
-  rmdir "$mnt" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-new_volume() {
-  local img=$1 size=$2
-  shift 2
-  rm -f "$img"
-  truncate -s "$size" "$img"
-  mkntfs -F -f -q -T "$@" -L ORACLE "$img" >/dev/null 2>&1
-  ntfs-3g "$img" "$mnt"
-}
-
-close_volume() {
-  sync
-  umount "$mnt"
-}
+source "$(dirname "$0")/../support/volume-cache.sh"
+volumes_begin "$out" ORACLE
 
 # mixed: what the reader's own volumes lack.
 new_volume "$out/mixed.img" 64M
@@ -126,4 +92,4 @@ done
 cd - >/dev/null
 close_volume
 
-echo "$want" >"$stamp"
+volumes_end

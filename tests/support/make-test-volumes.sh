@@ -1,47 +1,13 @@
 #!/usr/bin/env bash
 # Makes small real NTFS volumes with mkntfs and the ntfs-3g FUSE mount, for
 # the reader and lister tests. Usage: make-test-volumes.sh OUTDIR
-# The volumes are kept in OUTDIR and made again only when this script
-# changes; concurrent callers wait for one another.
+# The volumes are kept in OUTDIR and made again only when this script (or
+# volume-cache.sh) changes; concurrent callers wait for one another.
 set -euo pipefail
 
 out=${1:?usage: make-test-volumes.sh OUTDIR}
-mkdir -p "$out"
-exec 9>"$out/.lock"
-flock 9
-
-stamp="$out/.stamp"
-want=$(sha256sum "$0" | cut -d' ' -f1)
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
-  exit 0
-fi
-rm -f "$stamp" "$out"/*.img
-
-for tool in mkntfs ntfs-3g setfattr fusermount; do
-  command -v "$tool" >/dev/null || { echo "make-test-volumes: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
-
-mnt=$(mktemp -d)
-cleanup() {
-  if mountpoint -q "$mnt"; then umount "$mnt" || fusermount -u "$mnt" || true; fi
-  rmdir "$mnt" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-# new_volume IMG SIZE [mkntfs options...]: formats IMG and mounts it on $mnt.
-new_volume() {
-  local img=$1 size=$2
-  shift 2
-  rm -f "$img"
-  truncate -s "$size" "$img"
-  mkntfs -F -f -q -T "$@" -L TEST "$img" >/dev/null 2>&1
-  ntfs-3g "$img" "$mnt"
-}
-
-close_volume() {
-  sync
-  umount "$mnt"
-}
+source "$(dirname "$0")/volume-cache.sh"
+volumes_begin "$out" TEST
 
 # A file with 60 long-named hard links: its names spill into extension
 # records behind an attribute list.
@@ -128,4 +94,4 @@ for i in $(seq 1 2 3000); do rm "$mnt/small/f$i"; done
 (cd "$mnt/empty" && seq -f 'e%g' 1 6000 | xargs touch)
 close_volume
 
-echo "$want" >"$stamp"
+volumes_end

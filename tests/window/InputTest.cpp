@@ -5,79 +5,24 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "SplitterRules.h"
 
 namespace lorvane::app {
 namespace {
 
 using forms::Rect;
 
-// A drag on a splitter by (dx, dy) with the mouse's own messages: pressed in
-// the splitter, moved under capture, released.
-void Drag(const forms::Control& splitter, int dx, int dy, bool escape = false) {
-  HWND w = splitter.Handle();
-  const Rect r = RectInParent(splitter);
-  const int x = r.width / 2;
-  const int y = r.height / 2;
-  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx / 2, y + dy / 2));
-  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y + dy));
-  if (escape) {
-    PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
-    forms::Application::Instance().ProcessMessages();
-  }
-  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + dy));
-  forms::Application::Instance().ProcessMessages();
-}
+TEST_F(MainWindowTest, TheLeftSplitterKeepsThirtyPixelsEachSideAndCollapsesThePanel) { CheckLeftSplitterRules(*form_); }
 
-TEST_F(MainWindowTest, TheLeftSplitterKeepsThirtyPixelsEachSideAndCollapsesThePanel) {
-  struct Step {
-    int dx;
-    int panel1;  // width after the drag
-    bool escape = false;
-  };
-  const Step steps[] = {
-      {100, 270},       // follows the pointer
-      {2000, 975},      // stops where 30 px of Panel2 remain
-      {-944, 31},       // just above the minimum
-      {0, 31},          // a click changes nothing
-      {-1, 0},          // at 30 or less: collapsed
-      {100, 100},       // and dragged out again
-      {80, 100, true},  // Esc cancels
-  };
-  for (const Step& s : steps) {
-    SCOPED_TRACE(s.dx);
-    Drag(*form_->Splitter1, s.dx, 0, s.escape);
-    EXPECT_EQ(RectInParent(*form_->Panel1).width, s.panel1);
-    EXPECT_EQ(RectInParent(*form_->Splitter1), (Rect{s.panel1, 0, 3, 720}));
-    EXPECT_EQ(RectInParent(*form_->Panel2), (Rect{s.panel1 + 3, 0, 1008 - s.panel1 - 3, 720}));
-    EXPECT_FALSE(form_->Splitter1->Dragging());
-    EXPECT_EQ(GetCapture(), nullptr);
-  }
-}
+TEST_F(MainWindowTest, TheStatusBarSplitterGrowsTheBarUpwardsAndCollapsesIt) { CheckStatusBarSplitterRules(*form_); }
 
-TEST_F(MainWindowTest, TheStatusBarSplitterGrowsTheBarUpwardsAndCollapsesIt) {
-  struct Step {
-    int dy;
-    int panel3;  // height after the drag
-    bool thanks = false;
-  };
-  const Step steps[] = {
-      {-100, 127},                       // the bar grows, the pane shrinks
-      {-2000, 686},                      // stops where 30 px of the text pane remain
-      {600, 86},    {-2000, 512, true},  // with the thank-you panel shown, the pane still keeps 30 px
-      {2000, 0},                         // 30 px or less: collapsed with its button and labels
-      {-40, 40},
-  };
-  for (const Step& s : steps) {
-    SCOPED_TRACE(s.dy);
-    if (s.thanks != form_->Panel6->Visible()) form_->Button2->Click();
-    Drag(*form_->Splitter2, 0, s.dy);
-    const int panel6 = form_->Panel6->Visible() ? 174 : 0;
-    EXPECT_EQ(RectInParent(*form_->Panel3), (Rect{1, 719 - s.panel3, 833, s.panel3}));
-    EXPECT_EQ(RectInParent(*form_->Splitter2), (Rect{1, 717 - s.panel3, 833, 2}));
-    EXPECT_EQ(RectInParent(*form_->Memo1), (Rect{1, 1, 833, 716 - s.panel3 - panel6}));
-    EXPECT_GE(RectInParent(*form_->Memo1).height, 30);
-  }
+// Moved to a monitor of 144 dpi, every 30 px of the rules is 45.
+TEST_F(MainWindowTest, TheSplitterRulesScaleWithTheResolution) {
+  MoveToDpi(form_->Handle(), 144, 1512, 1080);
+  Pump();
+  ASSERT_EQ(form_->Dpi(), 144);
+  CheckLeftSplitterRules(*form_);
+  CheckStatusBarSplitterRules(*form_);
 }
 
 std::vector<std::string> FocusWalk(int steps, bool forward) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/ntfsSeek.h"
 // after the Windows headers that ntfsSeek.h brings
@@ -23,6 +24,32 @@ inline forms::Rect ClientOf(HWND window) {
   RECT r{};
   GetClientRect(window, &r);
   return {0, 0, r.right, r.bottom};
+}
+
+// Windows sends WM_DPICHANGED with a window rectangle whose client area is the
+// old one scaled; Wine never sends it, so the tests do.
+inline void MoveToDpi(HWND window, int dpi, int clientWidth, int clientHeight) {
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  const forms::Rect client = ClientOf(window);
+  RECT suggested{frame.left, frame.top, frame.left + (frame.right - frame.left - client.width) + clientWidth,
+                 frame.top + (frame.bottom - frame.top - client.height) + clientHeight};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+// The monitor the window is on: its rectangle and its work area.
+inline std::pair<forms::Rect, forms::Rect> MonitorOf(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info);
+  const auto toRect = [](const RECT& r) { return forms::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; };
+  return {toRect(info.rcMonitor), toRect(info.rcWork)};
+}
+
+inline forms::Rect WindowRectOf(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
 class MainWindowTest : public ::testing::Test {

@@ -46,6 +46,14 @@ TEST_F(MainWindowTest, OnAResizeTheLeftPanelAndEveryBarKeepTheirSizes) {
   }
 }
 
+TEST_F(MainWindowTest, OpensCentredOnTheScreenWhenItFits) {
+  const auto [monitor, work] = MonitorOf(form_->Handle());
+  const Rect frame = WindowRectOf(form_->Handle());
+  ASSERT_LE(frame.height, work.height);
+  EXPECT_EQ(frame.left, monitor.left + (monitor.width - frame.width) / 2);
+  EXPECT_EQ(frame.top, monitor.top + (monitor.height - frame.height) / 2);
+}
+
 TEST_F(MainWindowTest, LabelsAreAsWideAsTheirTextAndTheRightOneGrowsLeft) {
   const Rect before = RectInParent(*form_->Label2);
   form_->Label2->SetText(u"*.*   定位于: 123456  行");
@@ -56,17 +64,6 @@ TEST_F(MainWindowTest, LabelsAreAsWideAsTheirTextAndTheRightOneGrowsLeft) {
   EXPECT_EQ(after.width, form_->Label2->TextWidth());
   EXPECT_EQ(RectInParent(*form_->Label3).left, 41);
   EXPECT_EQ(RectInParent(*form_->Label3).width, form_->Label3->TextWidth());
-}
-
-// Windows sends WM_DPICHANGED with a window rectangle whose client area is the
-// old one scaled; Wine never sends it, so the test does.
-void MoveToDpi(HWND window, int dpi, int clientWidth, int clientHeight) {
-  RECT frame{};
-  GetWindowRect(window, &frame);
-  const Rect client = ClientOf(window);
-  RECT suggested{frame.left, frame.top, frame.left + (frame.right - frame.left - client.width) + clientWidth,
-                 frame.top + (frame.bottom - frame.top - client.height) + clientHeight};
-  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
 TEST_F(MainWindowTest, At144DpiEverythingIsScaledByOneAndAHalf) {

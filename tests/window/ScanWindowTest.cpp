@@ -7,6 +7,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "MainWindowFixture.h"
@@ -62,6 +64,27 @@ class RefusingOpen final : public scanner::VolumePlatform {
  private:
   std::shared_ptr<scanner::VolumePlatform> inner_;
 };
+
+// The count label and the located-line label as the window must write them,
+// spelled out here rather than made by the code under test.
+std::u16string Digits(std::size_t number) {
+  const std::string digits = std::to_string(number);
+  return {digits.begin(), digits.end()};
+}
+std::u16string CountLabel(char16_t letter, std::size_t lines) {
+  return u"        " + std::u16string(1, letter) + u": 驱动器的文件数量为：" + Digits(lines);
+}
+std::u16string LocatedLine(std::u16string_view text, std::size_t line) {
+  return std::u16string(text) + u"   定位于: " + Digits(line) + u"  行";
+}
+// Lines of a pane's text: each ends in CR LF.
+std::size_t LinesOf(std::u16string_view pane) {
+  std::size_t lines = 0;
+  for (std::size_t at = pane.find(u"\r\n"); at != std::u16string_view::npos; at = pane.find(u"\r\n", at + 2)) {
+    ++lines;
+  }
+  return lines;
+}
 
 class ScanWindowTest : public ::testing::Test {
  protected:
@@ -173,8 +196,8 @@ TEST_F(ScanWindowTest, DoubleClickClearsThenScansTheDrive) {
   const std::u16string expected = ExpectedPane(u'E', VolumeFolder() / "sample.img");
   EXPECT_EQ(form_->Memo1->Text(), expected);
   ASSERT_GT(form_->Memo1->LineCount(), 200U);
-  EXPECT_EQ(form_->Label3->Text(), CountLabelText(u'E', form_->Memo1->LineCount()));
-  EXPECT_EQ(form_->Label3->Text().substr(0, 9), u"        E");
+  EXPECT_EQ(form_->Memo1->LineCount(), LinesOf(expected));
+  EXPECT_EQ(form_->Label3->Text(), CountLabel(u'E', LinesOf(expected)));
   EXPECT_EQ(form_->Label2->Text(), u"");
   EXPECT_TRUE(form_->Search->Enabled());
   EXPECT_TRUE(messages_.empty());
@@ -203,8 +226,9 @@ TEST_F(ScanWindowTest, ClickChoosesADriveAndResetsThePaneAndLabels) {
 
 TEST_F(ScanWindowTest, ScanBeforeAnyClickListsDriveD) {
   Press(*form_->Search);
-  EXPECT_EQ(form_->Memo1->Text(), ExpectedPane(u'D', VolumeFolder() / "basic.img"));
-  EXPECT_EQ(form_->Label3->Text(), CountLabelText(u'D', form_->Memo1->LineCount()));
+  const std::u16string expected = ExpectedPane(u'D', VolumeFolder() / "basic.img");
+  EXPECT_EQ(form_->Memo1->Text(), expected);
+  EXPECT_EQ(form_->Label3->Text(), CountLabel(u'D', LinesOf(expected)));
 }
 
 TEST_F(ScanWindowTest, NamesReachThePaneUnchangedAndCrOrLfSplitsALine) {
@@ -227,7 +251,7 @@ TEST_F(ScanWindowTest, NamesReachThePaneUnchangedAndCrOrLfSplitsALine) {
 TEST_F(ScanWindowTest, NotNtfsGivesAnEmptyPaneAndNoMessage) {
   DoubleClickDrive(2);
   EXPECT_EQ(form_->Memo1->Text(), u"");
-  EXPECT_EQ(form_->Label3->Text(), CountLabelText(u'F', 0));
+  EXPECT_EQ(form_->Label3->Text(), u"        F: 驱动器的文件数量为：0");
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(form_->Search->Enabled());
 }
@@ -238,7 +262,7 @@ TEST_F(ScanWindowTest, RefusedOpenShowsTheSystemsTextAndCountsNothing) {
   ASSERT_EQ(messages_.size(), 1U);
   EXPECT_EQ(messages_[0], u"Access is denied");
   EXPECT_EQ(form_->Memo1->Text(), u"");
-  EXPECT_EQ(form_->Label3->Text(), CountLabelText(u'G', 0));
+  EXPECT_EQ(form_->Label3->Text(), u"        G: 驱动器的文件数量为：0");
 }
 
 TEST_F(ScanWindowTest, ListingFileOfTheSameNameIsReplacedAndGone) {
@@ -278,6 +302,37 @@ TEST_F(ScanWindowTest, FailedScanKeepsThePaneAndCountItHad) {
   EXPECT_TRUE(form_->Search->Enabled());
 }
 
+// The pane refusing the listing: a WM_SETTEXT with any text answers FALSE.
+// Notes whether the listing file was there at that moment.
+LRESULT CALLBACK RefuseText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+  if (message == WM_SETTEXT && text != nullptr && text[0] != L'\0') {
+    auto* seen = reinterpret_cast<std::pair<fs::path, bool>*>(data);
+    seen->second = fs::exists(seen->first);
+    return FALSE;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+TEST_F(ScanWindowTest, FailureAfterTheListingFileWasMadeLeavesNoFileAndSearchEnabled) {
+  DoubleClickDrive(1);
+  const std::u16string count = form_->Label3->Text();
+  std::pair<fs::path, bool> seen{ListingFileBesideProgram(u'E'), false};
+  ASSERT_TRUE(SetWindowSubclass(form_->Memo1->Handle(), RefuseText, 77, reinterpret_cast<DWORD_PTR>(&seen)));
+  Press(*form_->Search);
+  RemoveWindowSubclass(form_->Memo1->Handle(), RefuseText, 77);
+  ASSERT_EQ(errors_.size(), 1U);
+  EXPECT_EQ(errors_[0], u"Text exceeds memo capacity.");
+  EXPECT_TRUE(seen.second) << "the listing file existed when the pane refused it";
+  EXPECT_FALSE(fs::exists(seen.first));
+  EXPECT_TRUE(form_->Search->Enabled());
+  EXPECT_EQ(form_->Memo1->Text(), u"");
+  EXPECT_EQ(form_->Label3->Text(), count);
+  // And the next scan works as ever.
+  Press(*form_->Search);
+  EXPECT_EQ(form_->Memo1->Text(), ExpectedPane(u'E', VolumeFolder() / "sample.img"));
+}
+
 TEST_F(ScanWindowTest, LocateCases) {
   DoubleClickDrive(1);
   const std::u16string pane = form_->Memo1->Text();
@@ -302,13 +357,15 @@ TEST_F(ScanWindowTest, LocateCases) {
     for (int press = 0; press < 2; ++press) {
       Locate(c.text);
       EXPECT_EQ(form_->Memo1->Selection(), std::make_pair(c.start, c.start + c.text.size()));
-      EXPECT_EQ(form_->Label2->Text(), LocatedLineText(c.text, c.line));
+      EXPECT_EQ(form_->Label2->Text(), LocatedLine(c.text, c.line));
       EXPECT_EQ(GetFocus(), form_->Memo1->Handle());
       EXPECT_EQ(form_->Edit2->Text(), c.text);
     }
   }
   EXPECT_FALSE(form_->Memo1->WordWrap());
   EXPECT_TRUE(messages_.empty());
+  Locate(u":\\");
+  EXPECT_EQ(form_->Label2->Text(), u":\\   定位于: 1  行");
 
   // Misses: a case-only match, an empty box, the initial "*.*".
   for (const std::u16string& miss : {std::u16string(u"d:\\"), std::u16string(), std::u16string(u"*.*")}) {
@@ -363,7 +420,7 @@ TEST_F(ScanWindowTest, DamagedVolumesListWhatCanBeReadAndTheWindowGoesOn) {
     const std::u16string expected = ExpectedPane(c.letter, VolumeFolder() / c.image);
     EXPECT_EQ(form_->Memo1->Text(), expected);
     EXPECT_EQ(!expected.empty(), c.someLines);
-    EXPECT_EQ(form_->Label3->Text(), CountLabelText(c.letter, form_->Memo1->LineCount()));
+    EXPECT_EQ(form_->Label3->Text(), CountLabel(c.letter, LinesOf(expected)));
     EXPECT_EQ(messages_.size(), c.message ? 1U : 0U);
     if (c.message && !messages_.empty()) {
       EXPECT_FALSE(messages_[0].empty());

@@ -55,6 +55,7 @@ std::string ReadFailureText(const ntfs::ReadStatus& status) {
 
 struct ImageVolumePlatform::OpenVolume {
   std::filesystem::path path;
+  bool mftFile = false;
   std::unique_ptr<ntfs::ByteSource> source;
   std::optional<ntfs::Volume> volume;
   std::optional<std::int64_t> nextUsn;
@@ -72,6 +73,12 @@ ImageVolumePlatform::~ImageVolumePlatform() = default;
 
 void ImageVolumePlatform::MapDrive(char16_t letter, std::filesystem::path image) {
   drives_[UpperLetter(letter)] = std::move(image);
+  mftFiles_.erase(UpperLetter(letter));
+}
+
+void ImageVolumePlatform::MapMftFile(char16_t letter, std::filesystem::path mftFile) {
+  drives_[UpperLetter(letter)] = std::move(mftFile);
+  mftFiles_.insert(UpperLetter(letter));
 }
 
 const std::filesystem::path* ImageVolumePlatform::ImageFor(char16_t letter) const {
@@ -101,17 +108,25 @@ bool ImageVolumePlatform::GetVolumeInformationW(const std::u16string& rootPath, 
   if (!source) {
     return Refuse(WindowsErrorFor(openError.kind), *image, openError.text);
   }
-  std::array<std::byte, ntfs::kBootSectorBytes> boot{};
-  const ntfs::ReadStatus status = source->ReadAt(0, boot);
-  if (!status.ok()) {
-    // Too short to hold a boot sector, or unreadable: no file system Windows
-    // would recognise.
-    return Refuse(win::ERROR_UNRECOGNIZED_VOLUME, *image, "cannot read the boot sector: " + ReadFailureText(status));
-  }
-  const auto geometry = ntfs::ParseBootSector(boot);
-  if (!geometry) {
-    return Refuse(win::ERROR_UNRECOGNIZED_VOLUME, *image,
-                  "not an NTFS volume: " + std::string(ntfs::Describe(geometry.error())));
+  if (mftFiles_.contains(*letter)) {
+    // No boot sector: the file is recognised by its first record.
+    const auto volume = ntfs::Volume::OpenMftFile(*source);
+    if (!volume) {
+      return Refuse(win::ERROR_UNRECOGNIZED_VOLUME, *image, ntfs::Describe(volume.error()));
+    }
+  } else {
+    std::array<std::byte, ntfs::kBootSectorBytes> boot{};
+    const ntfs::ReadStatus status = source->ReadAt(0, boot);
+    if (!status.ok()) {
+      // Too short to hold a boot sector, or unreadable: no file system Windows
+      // would recognise.
+      return Refuse(win::ERROR_UNRECOGNIZED_VOLUME, *image, "cannot read the boot sector: " + ReadFailureText(status));
+    }
+    const auto geometry = ntfs::ParseBootSector(boot);
+    if (!geometry) {
+      return Refuse(win::ERROR_UNRECOGNIZED_VOLUME, *image,
+                    "not an NTFS volume: " + std::string(ntfs::Describe(geometry.error())));
+    }
   }
   if (fileSystemName.size() <= kFileSystemName.size()) {
     return Refuse(win::ERROR_BAD_LENGTH);
@@ -150,6 +165,7 @@ scanner::Handle ImageVolumePlatform::CreateFileW(const std::u16string& fileName,
   }
   auto open = std::make_unique<OpenVolume>();
   open->path = *image;
+  open->mftFile = mftFiles_.contains(*letter);
   open->source = std::move(source);
   const scanner::Handle handle = nextHandle_;
   nextHandle_ += 4;
@@ -178,7 +194,7 @@ bool ImageVolumePlatform::EnsureVolume(OpenVolume& open) {
   if (open.volume) {
     return true;
   }
-  auto volume = ntfs::Volume::Open(*open.source);
+  auto volume = open.mftFile ? ntfs::Volume::OpenMftFile(*open.source) : ntfs::Volume::Open(*open.source);
   if (!volume) {
     const ntfs::VolumeError& error = volume.error();
     const bool unreadable = (error.code == ntfs::VolumeError::Code::kBootSectorUnreadable ||

@@ -19,12 +19,16 @@
 //   volume whose $MFT cannot be located or read fails that request with
 //   ERROR_DISK_CORRUPT or ERROR_READ_FAULT.
 // - A drive letter matches in either case, like Windows drive letters.
+// - A drive may stand for a $MFT file copied off a volume instead: it is
+//   answered as the volume it came from would be, as far as the copy holds
+//   what that needs.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "ntfs/FileByteSource.h"
@@ -47,6 +51,9 @@ class ImageVolumePlatform final : public scanner::VolumePlatform {
   ~ImageVolumePlatform() override;
 
   void MapDrive(char16_t letter, std::filesystem::path image);
+  // The drive stands for a $MFT file copied off a volume ($MFT's data, record
+  // 0 first), with no volume around it.
+  void MapMftFile(char16_t letter, std::filesystem::path mftFile);
   void SetMessageHandler(std::function<void(std::u16string_view)> handler) { onMessage_ = std::move(handler); }
   // Called after every enumeration answer with the records examined so far
   // and the records of $MFT.
@@ -88,6 +95,7 @@ class ImageVolumePlatform final : public scanner::VolumePlatform {
                  std::uint32_t& bytesReturned);
 
   std::map<char16_t, std::filesystem::path> drives_;
+  std::set<char16_t> mftFiles_;  // drives whose file is a $MFT file
   std::map<scanner::Handle, std::unique_ptr<OpenVolume>> handles_;
   scanner::Handle nextHandle_ = 0x100;
   std::uint32_t lastError_ = 0;

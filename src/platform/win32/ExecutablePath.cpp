@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/ApplicationTitle.h"
+#include "platform/win32/SystemLowerCase.h"
 #include "platform/win32/WideChars.h"
 
 namespace lorvane::win32 {
@@ -37,6 +38,6 @@ std::u16string ExecutablePath(std::size_t firstBufferChars) {
   }
 }
 
-std::u16string ApplicationTitle() { return ApplicationTitleFromPath(ExecutablePath()); }
+std::u16string ApplicationTitle() { return ApplicationTitleFromPath(ExecutablePath(), SystemLowerCase); }
 
 }  // namespace lorvane::win32
