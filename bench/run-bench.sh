@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The listing benchmark: builds the optimised lister and the volume generator,
 # makes (or reuses) NTFS volumes of 10,000, 100,000 and 1,000,000 entries and
-# times the lister against fls -r -p and the raw read of $MFT on each.
-#   bash bench/run-bench.sh [--runs N] [--sizes 10000,100000] [--cache DIR]
+# times the lister against fls -r -p and the raw read of $MFT on each: wall
+# and CPU time, peak memory, ratios and growth (see bench/run_bench.py).
+#   bash bench/run-bench.sh [--runs N] [--sizes 10000,100000] [--cache DIR] [--no-fls]
+# The one-off large measurement (not for CI; about 10 GiB of $MFT, sparse):
+#   bash bench/run-bench.sh --sizes 1000000,10000000 --runs 3
 #   bash bench/run-bench.sh --image DISK.img [--partition N | --offset BYTES]
 set -euo pipefail
 cd "$(dirname "$0")/.."

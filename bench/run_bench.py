@@ -4,12 +4,21 @@
 Times, on the same volume and in one run, alternating the commands and
 repeating each with a warm cache: the lister writing its listing file
 (lorvane-scan --listing-file), The Sleuth Kit's `fls -r -p`, and the raw read
-of $MFT (dd of each of its runs, and `icat VOLUME 0`). Prints medians, the
-ratios against the two comparisons, entries per second, peak memory, the
-growth from each size to the next tenfold one, and the lister's own phases.
+of $MFT (dd of each of its runs, and `icat VOLUME 0`). Prints medians of wall
+time and of user + system CPU time, the ratios against the comparisons,
+entries per second, peak resident memory (the largest of any process a
+command ran), the growth from each size to the next tenfold one, and the
+lister's own phases. The load average at the start is printed first: wall
+times mean little on a busy machine, CPU times and memory hold better.
 
 Volumes come from bench/volume (lorvane-make-volume) and are cached, keyed by
-the generator's version, the seed and the size, so that reruns reuse them.
+the generator's version, the seed and the size, so that reruns reuse them;
+how long each took to make is kept beside it. Sizes of 10,000,000 entries and
+more (`--sizes 1000000,10000000`; about 10 GiB of $MFT, sparse on disk) are
+for a one-off measurement, not for CI: fls is left out of them unless
+--fls-huge asks for it, and they report wall time, peak memory, the growth
+from the size ten times smaller, and how long the volume took to make and
+how much disk it takes.
 --image times a volume of your own instead: a bare volume, or a whole-disk
 image with --partition N or --offset BYTES passed to the lister (the
 comparisons read the same volume: --partition through partx, which reads
@@ -26,11 +35,14 @@ import time
 from pathlib import Path
 
 TARGETS = {
-    "faster_than_fls": 20.0,  # fls time / our time, at least
-    "times_dd": 5.0,  # our time / dd time, at most
-    "peak_mib": 350.0,  # our peak resident memory, at most
-    "growth": 12.0,  # our time per tenfold size, at most
+    "faster_than_fls": 25.0,  # fls time / our time, at least
+    "times_dd": 4.0,  # our time / dd time, at most (aim: 3)
+    "peak_mib": 120.0,  # our peak resident memory at 1,000,000 entries, at most
+    "growth": 11.0,  # our time per tenfold size, at most
+    "huge_peak_mib": 1.2 * 1024,  # our peak resident memory at 10,000,000 entries, at most
 }
+HUGE = 10_000_000  # sizes from here on are measured once, by hand
+GNU_TIME = "/usr/bin/time"
 PHASES = ("enumeration", "sort", "paths", "writing")
 
 
@@ -42,20 +54,30 @@ def cache_dir(given):
 
 
 def ensure_volume(generator, cache, entries, seed):
+    """The cached image for the size, made when missing; and how long making it took (None if unknown)."""
     version = subprocess.run([generator, "--version"], check=True, capture_output=True, text=True).stdout.strip()
     cache.mkdir(parents=True, exist_ok=True)
     name = f"volume-v{version}-seed{seed}-{entries}.img"
     image = cache / name
+    made = image.with_name(name + ".made")
     if image.exists():
-        return image
+        return image, float(made.read_text()) if made.exists() else None
     # Images of older generator versions for this size are stale: drop them.
-    for stale in cache.glob(f"volume-v*-seed{seed}-{entries}.img"):
+    for stale in cache.glob(f"volume-v*-seed{seed}-{entries}.img*"):
         stale.unlink()
     print(f"making a volume of {entries:,} entries: {image}", flush=True)
     start = time.perf_counter()
     subprocess.run([generator, "--entries", str(entries), "--seed", str(seed), "--out", str(image)], check=True)
-    print(f"  made in {time.perf_counter() - start:.1f} s", flush=True)
-    return image
+    seconds = time.perf_counter() - start
+    made.write_text(f"{seconds:.1f}\n")
+    print(f"  made in {seconds:.1f} s", flush=True)
+    return image, seconds
+
+
+def disk_use(image):
+    """Bytes the image takes on disk, and its apparent size."""
+    st = os.stat(image)
+    return st.st_blocks * 512, st.st_size
 
 
 def volume_offset(args):
@@ -116,21 +138,31 @@ def dd_commands(image, runs, size, cluster, offset=0):
 
 
 def run(commands, stdout_path, stderr_path):
-    """Runs the commands one after the other; wall time, peak RSS (KiB) of the largest."""
+    """Runs the commands one after the other: wall time, user + system CPU time
+    of them all, and the peak RSS (KiB) of the largest.
+
+    Each runs under GNU time, which reports its peak memory: a process started
+    straight from this script would inherit the script's own peak, which
+    carries over exec, and small commands would all read as large as Python."""
     peak = 0
-    start = time.perf_counter()
-    for argv in commands:
-        actions = [
-            (os.POSIX_SPAWN_OPEN, 1, stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
-            (os.POSIX_SPAWN_OPEN, 2, stderr_path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644),
-        ]
-        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
-        _, status, usage = os.wait4(pid, 0)
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f"failed ({os.waitstatus_to_exitcode(status)}): {' '.join(argv)}\n"
-                     + Path(stderr_path).read_text(errors="replace")[-2000:])
-        peak = max(peak, usage.ru_maxrss)
-    return time.perf_counter() - start, peak
+    cpu = 0.0
+    with tempfile.NamedTemporaryFile(prefix="lorvane-bench-rss-") as rss:
+        start = time.perf_counter()
+        for argv in commands:
+            actions = [
+                (os.POSIX_SPAWN_OPEN, 1, stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
+                (os.POSIX_SPAWN_OPEN, 2, stderr_path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644),
+            ]
+            timed = [GNU_TIME, "-f", "%M", "-o", rss.name, *argv]
+            pid = os.posix_spawnp(timed[0], timed, os.environ, file_actions=actions)
+            _, status, usage = os.wait4(pid, 0)
+            if os.waitstatus_to_exitcode(status) != 0:
+                sys.exit(f"failed ({os.waitstatus_to_exitcode(status)}): {' '.join(argv)}\n"
+                         + Path(stderr_path).read_text(errors="replace")[-2000:])
+            peak = max(peak, int(Path(rss.name).read_text().split()[-1]))
+            cpu += usage.ru_utime + usage.ru_stime
+        wall = time.perf_counter() - start
+    return wall, cpu, peak
 
 
 def phases_of(stderr_text):
@@ -142,7 +174,7 @@ def phases_of(stderr_text):
     return found
 
 
-def bench_size(args, image, work):
+def bench_size(args, image, work, entries):
     offset = volume_offset(args) if args.image else 0
     place = []
     if args.image and args.partition is not None:
@@ -162,22 +194,24 @@ def bench_size(args, image, work):
         "dd": dd_commands(image, runs, mft_size, cluster, offset),
         "icat": [["icat", *tsk_offset(offset), str(image), "0"]],
     }
-    if args.no_fls:
+    if args.no_fls or (entries >= HUGE and not args.fls_huge):
         del commands["fls"]
     if not Path(scan).exists():
         print(f"  (no lister at {scan}: timing the comparisons only)")
         del commands["ours"]
     times = {name: [] for name in commands}
+    cpus = {name: [] for name in commands}
     peaks = {name: 0 for name in commands}
     phases = {p: [] for p in PHASES}
     # One untimed round warms the page cache; then the commands take turns.
     for round_ in range(args.runs + 1):
         for name, cmds in commands.items():
             err.write_text("")
-            wall, peak = run(cmds, os.devnull, str(err))
+            wall, cpu, peak = run(cmds, os.devnull, str(err))
             if round_ == 0:
                 continue
             times[name].append(wall)
+            cpus[name].append(cpu)
             peaks[name] = max(peaks[name], peak)
             if name == "ours":
                 found = phases_of(err.read_text(errors="replace"))
@@ -189,15 +223,21 @@ def bench_size(args, image, work):
         with open(listing, "rb") as f:
             lines = f.read().count(b"\r\n")
     return {
-        "times": times, "peaks": peaks, "phases": phases, "lines": lines,
+        "times": times, "cpus": cpus, "peaks": peaks, "phases": phases, "lines": lines,
         "mft_mib": mft_size / 2**20, "mft_runs": len(runs),
     }
+
+
+def check(label, value, op, target):
+    met = value >= target if op == ">=" else value <= target
+    print(f"  {'met    ' if met else 'NOT MET'}  {label}: {value:.2f}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/linux", help="the build folder of the linux preset")
-    parser.add_argument("--sizes", default="10000,100000,1000000", help="entries per volume, comma-separated")
+    parser.add_argument("--sizes", default="10000,100000,1000000",
+                        help="entries per volume, comma-separated (10000000: the one-off large measurement)")
     parser.add_argument("--runs", type=int, default=5, help="timed runs of each command per volume")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--cache", help="where volumes are kept (default $XDG_CACHE_HOME/lorvane-bench)")
@@ -205,6 +245,7 @@ def main():
     parser.add_argument("--image", help="time this image instead of made volumes (its listing's lines are its size)")
     parser.add_argument("--partition", type=int, help="with --image: the partition of a disk image to list")
     parser.add_argument("--offset", type=int, help="with --image: where in it the volume starts, in bytes")
+    parser.add_argument("--fls-huge", action="store_true", help=f"time fls on volumes of {HUGE:,} entries too")
     args = parser.parse_args()
     if (args.partition is not None or args.offset is not None) and not args.image:
         parser.error("--partition and --offset need --image")
@@ -214,77 +255,97 @@ def main():
     generator = str(Path(args.build) / "bench" / "lorvane-make-volume")
     if args.image:
         sizes = [0]
-        images = {0: Path(args.image)}
+        made = {0: (Path(args.image), None)}
     else:
-        sizes = [int(s) for s in args.sizes.split(",")]
+        sizes = sorted(int(s) for s in args.sizes.split(","))
         cache = cache_dir(args.cache)
-        images = {n: ensure_volume(generator, cache, n, args.seed) for n in sizes}
+        made = {n: ensure_volume(generator, cache, n, args.seed) for n in sizes}
+    images = {n: image for n, (image, _) in made.items()}
 
-    print(f"\nwarm cache, {args.runs} runs of each command, alternating; load average {os.getloadavg()[0]:.2f}; "
+    load = os.getloadavg()
+    print(f"\nwarm cache, {args.runs} runs of each command, alternating; "
+          f"load average at the start {load[0]:.2f} {load[1]:.2f} {load[2]:.2f} (1, 5, 15 min); "
           f"{os.cpu_count()} CPUs")
+    if load[0] >= 1:
+        print("  the machine is busy: compare CPU times and memory rather than wall times")
+    labels = {
+        "ours": "lorvane-scan --listing-file",
+        "fls": "fls -r -p",
+        "dd": "dd of $MFT's runs",
+        "icat": "icat VOLUME 0",
+    }
     results = {}
     with tempfile.TemporaryDirectory(prefix="lorvane-bench-") as tmp:
         for n in sizes:
-            results[n] = r = bench_size(args, images[n], Path(tmp))
+            results[n] = r = bench_size(args, images[n], Path(tmp), n)
             med = {name: statistics.median(t) for name, t in r["times"].items()}
             where = (f" --partition {args.partition}" if args.partition is not None
                      else f" --offset {args.offset}" if args.offset is not None else "")
             what = f"{images[n]}{where}" if args.image else f"{n:,} entries: {images[n].name}"
+            cpu = {name: statistics.median(t) for name, t in r["cpus"].items()}
+            on_disk, apparent = disk_use(images[n])
+            seconds = made[n][1]
             print(f"\n{what}, $MFT {r['mft_mib']:.0f} MiB in {r['mft_runs']} runs, "
                   f"listing {r['lines']:,} lines")
-            print(f"  {'command':<34}{'median s':>10}{'min s':>10}{'peak MiB':>10}{'entries/s':>13}")
-            labels = {
-                "ours": "lorvane-scan --listing-file",
-                "fls": "fls -r -p",
-                "dd": f"dd of $MFT's runs ({r['mft_runs']} dd)",
-                "icat": "icat VOLUME 0",
-            }
+            print(f"  volume: {apparent / 2**30:.2f} GiB, {on_disk / 2**30:.2f} GiB on disk, made in "
+                  + (f"{seconds:.0f} s" if seconds is not None else "(not recorded)"))
+            print(f"  {'command':<30}{'wall s':>9}{'min s':>9}{'cpu s':>9}{'peak MiB':>10}{'entries/s':>13}")
             for name, t in r["times"].items():
-                print(f"  {labels[name]:<34}{med[name]:>10.3f}{min(t):>10.3f}{r['peaks'][name] / 1024:>10.1f}"
-                      f"{(r['lines'] or n) / med[name]:>13,.0f}")
+                print(f"  {labels[name]:<30}{med[name]:>9.3f}{min(t):>9.3f}{cpu[name]:>9.3f}"
+                      f"{r['peaks'][name] / 1024:>10.1f}{(r['lines'] or n) / med[name]:>13,.0f}")
             if "ours" not in med:
                 continue
             ratios = []
             if "fls" in med:
-                ratios.append(f"fls/ours {med['fls'] / med['ours']:.1f}x")
-            ratios.append(f"ours/dd {med['ours'] / med['dd']:.2f}")
+                ratios.append(f"fls/ours {med['fls'] / med['ours']:.1f}x (cpu {cpu['fls'] / cpu['ours']:.1f}x)")
+            ratios.append(f"ours/dd {med['ours'] / med['dd']:.2f} (cpu {cpu['ours'] / cpu['dd']:.2f})")
             ratios.append(f"ours/icat {med['ours'] / med['icat']:.2f}")
-            print("  ratios: " + ", ".join(ratios))
+            print("  ratios (wall, and user + system CPU): " + ", ".join(ratios))
             if any(r["phases"][p] for p in PHASES):
                 parts = [f"{p} {statistics.median(r['phases'][p]):.3f}" for p in PHASES if r["phases"][p]]
                 print("  our phases (median s): " + ", ".join(parts))
 
     if args.image:
         return
-    print("\ngrowth per tenfold size (median time ratio):")
+    print("\ngrowth per tenfold size (median wall time ratio; peak memory ratio):")
     for small, large in zip(sizes, sizes[1:]):
         if large != small * 10:
             continue
         parts = []
         for name in ("ours", "fls", "dd", "icat"):
-            if name in results[small]["times"]:
+            if name in results[small]["times"] and name in results[large]["times"]:
                 ratio = statistics.median(results[large]["times"][name]) / statistics.median(results[small]["times"][name])
                 parts.append(f"{name} {ratio:.1f}x")
+        if "ours" in results[small]["peaks"]:
+            parts.append(f"our memory {results[large]['peaks']['ours'] / results[small]['peaks']['ours']:.1f}x")
         print(f"  {small:,} -> {large:,}: " + ", ".join(parts))
 
-    largest = max(sizes)
-    r = results[largest]
-    if "ours" not in r["times"]:
-        return
-    med = {name: statistics.median(t) for name, t in r["times"].items()}
-    print(f"\ntargets on {largest:,} entries:")
-    checks = []
-    if "fls" in med:
-        checks.append(("at least 20x faster than fls -r -p", med["fls"] / med["ours"], ">=", TARGETS["faster_than_fls"]))
-    checks.append(("at most 5x the dd read of $MFT", med["ours"] / med["dd"], "<=", TARGETS["times_dd"]))
-    checks.append(("peak memory at most 350 MiB", r["peaks"]["ours"] / 1024, "<=", TARGETS["peak_mib"]))
-    smaller = largest // 10
-    if smaller in results:
-        growth = med["ours"] / statistics.median(results[smaller]["times"]["ours"])
-        checks.append(("growth at most 12x per tenfold size", growth, "<=", TARGETS["growth"]))
-    for label, value, op, target in checks:
-        met = value >= target if op == ">=" else value <= target
-        print(f"  {'met    ' if met else 'NOT MET'}  {label}: {value:.2f}")
+    ordinary = [n for n in sizes if n < HUGE]
+    for target_size in ([max(ordinary)] if ordinary else []) + ([max(sizes)] if max(sizes) >= HUGE else []):
+        r = results[target_size]
+        if "ours" not in r["times"]:
+            continue
+        med = {name: statistics.median(t) for name, t in r["times"].items()}
+        print(f"\ntargets on {target_size:,} entries:")
+        smaller = target_size // 10
+        growth = (med["ours"] / statistics.median(results[smaller]["times"]["ours"])
+                  if smaller in results and "ours" in results[smaller]["times"] else None)
+        if target_size >= HUGE:
+            print(f"  (wall {med['ours']:.2f} s)")
+            check(f"peak memory at most {TARGETS['huge_peak_mib']:.0f} MiB (1.2 GiB)", r["peaks"]["ours"] / 1024, "<=",
+                  TARGETS["huge_peak_mib"])
+            if growth is not None:
+                print(f"  growth from {smaller:,}: {growth:.1f}x")
+            continue
+        if "fls" in med:
+            check(f"at least {TARGETS['faster_than_fls']:.0f}x faster than fls -r -p", med["fls"] / med["ours"], ">=",
+                  TARGETS["faster_than_fls"])
+        check(f"at most {TARGETS['times_dd']:.0f}x the dd read of $MFT (aim: 3x)", med["ours"] / med["dd"], "<=",
+              TARGETS["times_dd"])
+        check(f"peak memory at most {TARGETS['peak_mib']:.0f} MiB", r["peaks"]["ours"] / 1024, "<=",
+              TARGETS["peak_mib"])
+        if growth is not None:
+            check(f"growth at most {TARGETS['growth']:.0f}x per tenfold size", growth, "<=", TARGETS["growth"])
 
 
 if __name__ == "__main__":

@@ -12,13 +12,4 @@ ReadStatus MemoryByteSource::ReadAt(std::uint64_t offset, std::span<std::byte> o
   return ReadStatus::Ok();
 }
 
-ByteView ByteSource::View(std::uint64_t /*offset*/, std::size_t /*size*/) { return {}; }
-
-ByteView MemoryByteSource::View(std::uint64_t offset, std::size_t size) {
-  if (!lendViews_ || size == 0 || offset > bytes_.size() || size > bytes_.size() - offset) {
-    return {};
-  }
-  return {bytes_.subspan(static_cast<std::size_t>(offset), size), nullptr};
-}
-
 }  // namespace lorvane::ntfs

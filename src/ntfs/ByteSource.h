@@ -1,13 +1,12 @@
 #pragma once
 // Where the reader's bytes come from: an image file, a block device, or a
 // buffer in memory (tests and fuzzers). The reader only ever asks for a range
-// at an offset; it never writes.
+// at an offset, copied into a buffer it owns; it never writes, and never
+// touches the source's bytes where they lie, so a source that shrinks or
+// fails underneath it gives failed reads, not faults.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
-#include <utility>
-#include <vector>
 
 namespace lorvane::ntfs {
 
@@ -22,22 +21,6 @@ struct ReadStatus {
   static ReadStatus Error(int native) { return {Kind::kError, native}; }
 };
 
-// Bytes a source lends without copying them. They stay valid as long as
-// this view, or a copy of it, lives, whatever is asked of the source meanwhile.
-class ByteView {
- public:
-  ByteView() = default;
-  ByteView(std::span<const std::byte> bytes, std::shared_ptr<const void> owner)
-      : bytes_(bytes), owner_(std::move(owner)) {}
-
-  [[nodiscard]] std::span<const std::byte> bytes() const noexcept { return bytes_; }
-  [[nodiscard]] bool empty() const noexcept { return bytes_.empty(); }
-
- private:
-  std::span<const std::byte> bytes_;
-  std::shared_ptr<const void> owner_;  // keeps a mapping alive; null for memory
-};
-
 class ByteSource {
  public:
   ByteSource() = default;
@@ -50,25 +33,19 @@ class ByteSource {
   // it could be read.
   virtual ReadStatus ReadAt(std::uint64_t offset, std::span<std::byte> out) = 0;
 
-  // The size bytes from offset on where the source already holds them (in
-  // memory, or in the page cache through a mapping of the file), or an empty
-  // view when it cannot lend that range (past the end, a device, no mapping):
-  // the caller then reads it with ReadAt. Saves the copy that reading makes.
-  virtual ByteView View(std::uint64_t offset, std::size_t size);
+  // A hint that the size bytes from offset on will be read soon, so the
+  // system can start fetching them; sources without such a thing ignore it.
+  virtual void WillNeed(std::uint64_t /*offset*/, std::uint64_t /*size*/) {}
 };
 
-// A source over bytes the caller keeps alive. It lends views of them unless
-// told not to (so that tests can take the path of sources that only read).
+// A source over bytes the caller keeps alive.
 class MemoryByteSource final : public ByteSource {
  public:
-  explicit MemoryByteSource(std::span<const std::byte> bytes, bool lendViews = true)
-      : bytes_(bytes), lendViews_(lendViews) {}
+  explicit MemoryByteSource(std::span<const std::byte> bytes) : bytes_(bytes) {}
   ReadStatus ReadAt(std::uint64_t offset, std::span<std::byte> out) override;
-  ByteView View(std::uint64_t offset, std::size_t size) override;
 
  private:
   std::span<const std::byte> bytes_;
-  bool lendViews_;
 };
 
 }  // namespace lorvane::ntfs

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <optional>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -14,57 +13,12 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace lorvane::ntfs {
 namespace {
-
-// Views come from windows of the file mapped a large piece at a time, so that
-// a walk over $MFT maps a few times, not once per chunk; small enough that the
-// pages mapped at any time stay few, even in a 32-bit address space.
-constexpr std::uint64_t kWindowBytes = 32U << 20;
-// A multiple of every page size and of the Windows allocation granularity.
-constexpr std::uint64_t kWindowAlign = 2U << 20;
-
-// Where the next window starts and how long it is, for a view of size bytes
-// at offset in a file of fileSize bytes; nullopt when it cannot be mapped.
-struct WindowPlace {
-  std::uint64_t start = 0;
-  std::size_t length = 0;
-};
-std::optional<WindowPlace> PlaceWindow(std::uint64_t offset, std::size_t size, std::uint64_t fileSize) {
-  const std::uint64_t start = offset - offset % kWindowAlign;
-  const std::uint64_t needed = offset + size - start;  // offset + size <= fileSize
-  const std::uint64_t length = std::min(std::max(needed, kWindowBytes), fileSize - start);
-  if (length > std::numeric_limits<std::size_t>::max()) {
-    return std::nullopt;
-  }
-  return WindowPlace{start, static_cast<std::size_t>(length)};
-}
-
-// One mapped window of the file: unmapped when the last view of it goes.
-class Window {
- public:
-  Window(void* base, std::uint64_t start, std::size_t length) : base_(base), start_(start), length_(length) {}
-  Window(const Window&) = delete;
-  Window& operator=(const Window&) = delete;
-  ~Window();
-
-  [[nodiscard]] bool Covers(std::uint64_t offset, std::size_t size) const noexcept {
-    return offset >= start_ && offset - start_ <= length_ && size <= length_ - (offset - start_);
-  }
-  [[nodiscard]] std::span<const std::byte> Bytes(std::uint64_t offset, std::size_t size) const noexcept {
-    return {static_cast<const std::byte*>(base_) + (offset - start_), size};
-  }
-
- private:
-  void* base_;
-  std::uint64_t start_;
-  std::size_t length_;
-};
 
 #ifdef _WIN32
 
@@ -93,54 +47,23 @@ OsError::Kind KindOf(DWORD code) {
   }
 }
 
-Window::~Window() { ::UnmapViewOfFile(base_); }
-
 class FileSource final : public ByteSource {
  public:
-  // Views only of regular files: a device's read errors would come as
-  // exceptions from mapped pages rather than as failed reads.
-  FileSource(HANDLE file, std::optional<std::uint64_t> mappableSize) : file_(file), mappableSize_(mappableSize) {}
+  explicit FileSource(HANDLE file) : file_(file) {}
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
-  ~FileSource() override {
-    window_.reset();
-    if (mapping_ != nullptr) {
-      ::CloseHandle(mapping_);
-    }
-    ::CloseHandle(file_);
-  }
-
-  ByteView View(std::uint64_t offset, std::size_t size) override {
-    if (!mappableSize_ || size == 0 || offset > *mappableSize_ || size > *mappableSize_ - offset) {
-      return {};
-    }
-    if (!window_ || !window_->Covers(offset, size)) {
-      const auto place = PlaceWindow(offset, size, *mappableSize_);
-      if (!place) {
-        return {};
-      }
-      if (mapping_ == nullptr) {
-        mapping_ = ::CreateFileMappingW(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        if (mapping_ == nullptr) {
-          mappableSize_.reset();
-          return {};
-        }
-      }
-      void* base = ::MapViewOfFile(mapping_, FILE_MAP_READ, static_cast<DWORD>(place->start >> 32),
-                                   static_cast<DWORD>(place->start & 0xFFFFFFFFU), place->length);
-      if (base == nullptr) {
-        return {};
-      }
-      window_ = std::make_shared<Window>(base, place->start, place->length);
-    }
-    return {window_->Bytes(offset, size), window_};
-  }
+  ~FileSource() override { ::CloseHandle(file_); }
 
   ReadStatus ReadAt(std::uint64_t offset, std::span<std::byte> out) override {
     std::size_t done = 0;
     while (done < out.size()) {
       OVERLAPPED at{};
       const std::uint64_t position = offset + done;
+      // Offsets are signed 64-bit numbers to the system: anything beyond lies
+      // past the end of any file.
+      if (position > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) {
+        return ReadStatus::PastEnd();
+      }
       at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFU);
       at.OffsetHigh = static_cast<DWORD>(position >> 32);
       const auto want = static_cast<DWORD>(std::min<std::size_t>(out.size() - done, 1U << 30));
@@ -162,9 +85,6 @@ class FileSource final : public ByteSource {
 
  private:
   HANDLE file_;
-  std::optional<std::uint64_t> mappableSize_;
-  HANDLE mapping_ = nullptr;
-  std::shared_ptr<Window> window_;
 };
 
 #else
@@ -204,36 +124,19 @@ OsError::Kind KindOf(int code) {
   }
 }
 
-Window::~Window() { ::munmap(base_, length_); }
-
 class FileSource final : public ByteSource {
  public:
-  // Views only of regular files: a device's read errors would come as
-  // signals from mapped pages rather than as failed reads.
-  FileSource(int fd, std::optional<std::uint64_t> mappableSize) : fd_(fd), mappableSize_(mappableSize) {}
+  explicit FileSource(int fd) : fd_(fd) {}
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
   ~FileSource() override { ::close(fd_); }
 
-  ByteView View(std::uint64_t offset, std::size_t size) override {
-    if (!mappableSize_ || size == 0 || offset > *mappableSize_ || size > *mappableSize_ - offset) {
-      return {};
+  void WillNeed(std::uint64_t offset, std::uint64_t size) override {
+    const auto most = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    if (offset < most) {
+      ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(std::min(size, most - offset)),
+                      POSIX_FADV_WILLNEED);
     }
-    if (!window_ || !window_->Covers(offset, size)) {
-      const auto place = PlaceWindow(offset, size, *mappableSize_);
-      if (!place || place->start > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-        return {};
-      }
-      void* base = ::mmap(nullptr, place->length, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(place->start));
-      if (base == MAP_FAILED) {
-        if (errno != ENOMEM) {
-          mappableSize_.reset();  // this file cannot be mapped at all
-        }
-        return {};
-      }
-      window_ = std::make_shared<Window>(base, place->start, place->length);
-    }
-    return {window_->Bytes(offset, size), window_};
   }
 
   ReadStatus ReadAt(std::uint64_t offset, std::span<std::byte> out) override {
@@ -261,8 +164,6 @@ class FileSource final : public ByteSource {
 
  private:
   int fd_;
-  std::optional<std::uint64_t> mappableSize_;
-  std::shared_ptr<Window> window_;
 };
 
 #endif
@@ -288,22 +189,13 @@ std::string NativeErrorText(int nativeError) {
 
 std::unique_ptr<ByteSource> OpenFileByteSource(const std::filesystem::path& path, OsError& error) {
   const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
     error = OsError{KindOf(code), static_cast<int>(code), NativeErrorText(static_cast<int>(code))};
     return nullptr;
   }
-  // A disk file has a size; a volume or a device does not answer this call
-  // the same way, and is read without views.
-  std::optional<std::uint64_t> mappableSize;
-  LARGE_INTEGER size{};
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && ::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-    mappableSize = static_cast<std::uint64_t>(size.QuadPart);
-  }
-  return std::make_unique<FileSource>(file, mappableSize);
+  return std::make_unique<FileSource>(file);
 }
 
 #else
@@ -328,11 +220,9 @@ std::unique_ptr<ByteSource> OpenFileByteSource(const std::filesystem::path& path
     error = OsError{OsError::Kind::kIsDirectory, EISDIR, NativeErrorText(EISDIR)};
     return nullptr;
   }
-  std::optional<std::uint64_t> mappableSize;
-  if (known && S_ISREG(info.st_mode) && info.st_size > 0) {
-    mappableSize = static_cast<std::uint64_t>(info.st_size);
-  }
-  return std::make_unique<FileSource>(fd, mappableSize);
+  // $MFT is read front to back in large pieces: ask for a larger read-ahead.
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::make_unique<FileSource>(fd);
 }
 
 #endif

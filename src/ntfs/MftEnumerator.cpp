@@ -64,7 +64,6 @@ MftEnumerator::MftEnumerator(const Volume& volume, EnumerationOptions options, s
       options_(options),
       stream_(volume, std::max(startIndex, kFirstUserRecord), options.chunkBytes),
       first_(std::max(startIndex, kFirstUserRecord)),
-      record_(volume.geometry().bytesPerRecord),
       extension_(volume.geometry().bytesPerRecord) {}
 
 bool MftEnumerator::Next(FileEntry& entry) {
@@ -112,7 +111,7 @@ bool MftEnumerator::InsideExtend(std::uint64_t index, std::uint16_t flags, std::
   return inside;
 }
 
-MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<const std::byte> stored, FileEntry& entry,
+MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<std::byte> stored, FileEntry& entry,
                                              SkipReason& reason) {
   if (const auto bad = CheckSignature(stored)) {
     reason = *bad;
@@ -124,13 +123,13 @@ MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<cons
   if ((peekedFlags & kRecordInUse) == 0 || PeekBaseReference(stored) != 0) {
     return Outcome::kPass;
   }
-  // The stored record may be lent by the source: fix-ups go into a copy.
-  const auto header = CopyPrepared(stored, record_);
+  // The stream's copy is ours to change: fix-ups go in where it lies.
+  const auto header = PrepareRecord(stored);
   if (!header) {
     reason = header.error();
     return Outcome::kSkip;
   }
-  const std::span<const std::byte> record(record_);
+  const std::span<const std::byte> record(stored);
   // Counted before the record can turn out to be no entry: the journal's
   // next change number lies above every record's.
   if (const auto usn = FirstUsn(record, *header)) {
@@ -340,21 +339,25 @@ MftEnumerator::Outcome MftEnumerator::NameFromList(std::uint64_t index, const Re
   return Outcome::kPass;
 }
 
-std::int64_t ScanMaxUsn(const Volume& volume, std::size_t chunkBytes) {
+std::int64_t ScanMaxUsn(const Volume& volume, std::size_t chunkBytes,
+                        const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+  constexpr std::uint64_t kProgressEvery = 65536;
   MftRecordStream stream(volume, kFirstUserRecord, chunkBytes);
   MftRecordStream::Record record;
-  std::vector<std::byte> prepared(volume.geometry().bytesPerRecord);
   std::int64_t highest = 0;
   while (stream.Next(record)) {
+    if (progress && record.index % kProgressEvery == 0) {
+      progress(record.index, volume.RecordCount());
+    }
     if (!record.readable || CheckSignature(record.bytes) || (PeekFlags(record.bytes) & kRecordInUse) == 0 ||
         PeekBaseReference(record.bytes) != 0) {
       continue;
     }
-    const auto header = CopyPrepared(record.bytes, prepared);
+    const auto header = PrepareRecord(record.bytes);
     if (!header) {
       continue;
     }
-    if (const auto usn = FirstUsn(prepared, *header)) {
+    if (const auto usn = FirstUsn(record.bytes, *header)) {
       highest = std::max(highest, *usn);
     }
   }

@@ -4,6 +4,7 @@
 // record that has a long name.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ class MftEnumerator {
     bool found = false;
   };
 
-  Outcome Decode(std::uint64_t index, std::span<const std::byte> stored, FileEntry& entry, SkipReason& reason);
+  Outcome Decode(std::uint64_t index, std::span<std::byte> stored, FileEntry& entry, SkipReason& reason);
   enum class ListLoad { kLoaded, kCorrupt, kOutsideMft };
 
   Outcome NameFromList(std::uint64_t index, const RecordHeader& header, std::span<const std::byte> record,
@@ -84,9 +85,8 @@ class MftEnumerator {
   std::uint64_t first_;  // the first record the walk examines
   bool unreachableCounted_ = false;
   std::vector<std::uint64_t> extendFolders_{kExtendRecord};
-  // Scratch reused from record to record: the record with its fix-ups
-  // applied, an attribute list, its runs, an extension record.
-  std::vector<std::byte> record_;
+  // Scratch reused from record to record: an attribute list, its runs, an
+  // extension record.
   std::vector<std::byte> listBuffer_;
   std::vector<Extent> listExtents_;
   std::vector<std::byte> extension_;
@@ -95,7 +95,10 @@ class MftEnumerator {
 };
 
 // The largest change number of any in-use base record; 0 when none has one.
-std::int64_t ScanMaxUsn(const Volume& volume, std::size_t chunkBytes = kDefaultChunkBytes);
+// Looks at each record's header and $STANDARD_INFORMATION only. progress, when
+// given, hears now and then how many records have been examined, of how many.
+std::int64_t ScanMaxUsn(const Volume& volume, std::size_t chunkBytes = kDefaultChunkBytes,
+                        const std::function<void(std::uint64_t, std::uint64_t)>& progress = {});
 
 // Copies a name's little-endian UTF-16 bytes into text, reusing its capacity.
 void AssignName(std::span<const std::byte> bytes, std::u16string& text);

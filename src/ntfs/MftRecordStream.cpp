@@ -16,28 +16,25 @@ MftRecordStream::MftRecordStream(const Volume& volume, std::uint64_t startIndex,
 void MftRecordStream::Fill() {
   chunkFirst_ = next_;
   chunkCount_ = static_cast<std::size_t>(std::min<std::uint64_t>(chunkRecords_, volume_.ReachableRecords() - next_));
-  view_ = volume_.ViewMft(chunkFirst_ * recordBytes_, chunkCount_ * recordBytes_);
-  // A view ends where $MFT's run ends, which need not be on a record's edge.
-  const std::size_t lent = view_.bytes().size() / recordBytes_;
-  if (lent != 0) {
-    chunkCount_ = lent;
-    chunk_ = view_.bytes().first(lent * recordBytes_);
-    allReadable_ = true;
-    return;
-  }
-  view_ = {};
-  allReadable_ = false;
   if (buffer_.empty()) {
     buffer_.resize(chunkRecords_ * recordBytes_);
     readable_.resize(chunkRecords_);
   }
   const std::span<std::byte> chunk(buffer_.data(), chunkCount_ * recordBytes_);
-  chunk_ = chunk;
-  if (volume_.ReadMft(chunkFirst_ * recordBytes_, chunk).ok()) {
+  const std::uint64_t offset = chunkFirst_ * recordBytes_;
+  const ReadStatus status = volume_.ReadMft(offset, chunk);
+  // While this piece is decoded, the system fetches the next one.
+  const std::uint64_t after = chunkFirst_ + chunkCount_;
+  if (after < volume_.ReachableRecords()) {
+    volume_.WillNeedMft(after * recordBytes_,
+                        std::min<std::uint64_t>(chunkRecords_, volume_.ReachableRecords() - after) * recordBytes_);
+  }
+  if (status.ok()) {
     allReadable_ = true;
     return;
   }
   // Save what can be saved around a bad spot or a truncated image.
+  allReadable_ = false;
   for (std::size_t i = 0; i < chunkCount_; ++i) {
     readable_[i] =
         volume_.ReadMft((chunkFirst_ + i) * recordBytes_, chunk.subspan(i * recordBytes_, recordBytes_)).ok();
@@ -46,6 +43,10 @@ void MftRecordStream::Fill() {
 
 bool MftRecordStream::Next(Record& out) {
   if (next_ >= volume_.ReachableRecords()) {
+    // The walk is over: its buffer need not wait for the stream to go.
+    buffer_ = {};
+    readable_ = {};
+    chunkCount_ = 0;
     return false;
   }
   if (chunkCount_ == 0 || next_ < chunkFirst_ || next_ >= chunkFirst_ + chunkCount_) {
@@ -53,7 +54,7 @@ bool MftRecordStream::Next(Record& out) {
   }
   const auto slot = static_cast<std::size_t>(next_ - chunkFirst_);
   out.index = next_;
-  out.bytes = chunk_.subspan(slot * recordBytes_, recordBytes_);
+  out.bytes = std::span(buffer_).subspan(slot * recordBytes_, recordBytes_);
   out.readable = allReadable_ || readable_[slot];
   ++next_;
   return true;

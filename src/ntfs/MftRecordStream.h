@@ -1,8 +1,9 @@
 #pragma once
-// Reads $MFT front to back a few MiB at a time and hands out one record at a
-// time from that buffer, so memory stays the same whatever the table's size.
-// Where the source can lend its bytes (a mapped image file), the records are
-// handed out from the lent view instead, without the copy.
+// Reads $MFT front to back half a MiB at a time into a buffer it owns and hands
+// out one record at a time from that buffer, so memory stays the same
+// whatever the table's size. A piece that cannot be read whole is read again
+// record by record, so a bad spot or a cut image costs only the records it
+// holds.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,14 +13,19 @@
 
 namespace lorvane::ntfs {
 
-inline constexpr std::size_t kDefaultChunkBytes = 4U * 1024U * 1024U;
+// Small enough that a piece the system has just copied in is still in the
+// processor's cache when its records are decoded; large enough that the reads
+// stay few (two thousand per GiB of $MFT).
+inline constexpr std::size_t kDefaultChunkBytes = 512U * 1024U;
 
 class MftRecordStream {
  public:
   struct Record {
     std::uint64_t index = 0;
-    std::span<const std::byte> bytes;  // valid until the next call
-    bool readable = false;             // false when its bytes could not be read
+    // Valid until the next call. The bytes are the stream's own copy: the
+    // caller may prepare the record where it lies.
+    std::span<std::byte> bytes;
+    bool readable = false;  // false when its bytes could not be read
   };
 
   MftRecordStream(const Volume& volume, std::uint64_t startIndex, std::size_t chunkBytes = kDefaultChunkBytes);
@@ -37,8 +43,6 @@ class MftRecordStream {
   std::size_t chunkRecords_;
   std::vector<std::byte> buffer_;
   std::vector<bool> readable_;
-  ByteView view_;                     // the chunk's bytes when lent
-  std::span<const std::byte> chunk_;  // the chunk's bytes: lent, or in buffer_
   bool allReadable_ = false;
   std::uint64_t chunkFirst_ = 0;
   std::size_t chunkCount_ = 0;

@@ -98,22 +98,26 @@ ReadStatus Volume::ReadMft(std::uint64_t offset, std::span<std::byte> out) const
   return ReadThroughRuns(*source_, geometry_.bytesPerCluster, extents_, offset, out);
 }
 
-ByteView Volume::ViewMft(std::uint64_t offset, std::size_t size) const {
+void Volume::WillNeedMft(std::uint64_t offset, std::uint64_t size) const {
   const std::uint64_t clusterBytes = geometry_.bytesPerCluster;
-  const std::uint64_t vcn = offset / clusterBytes;
-  auto it = std::upper_bound(extents_.begin(), extents_.end(), vcn,
+  auto it = std::upper_bound(extents_.begin(), extents_.end(), offset / clusterBytes,
                              [](std::uint64_t v, const Extent& e) { return v < e.vcn; });
   if (it == extents_.begin()) {
-    return {};
+    return;
   }
-  const Extent& extent = *--it;
-  if (extent.sparse || vcn - extent.vcn >= extent.length) {
-    return {};
+  for (--it; it != extents_.end() && size > 0; ++it) {
+    const std::uint64_t start = it->vcn * clusterBytes;
+    const std::uint64_t bytes = it->length * clusterBytes;
+    if (offset < start || offset - start >= bytes) {
+      return;
+    }
+    const std::uint64_t piece = std::min(bytes - (offset - start), size);
+    if (!it->sparse) {
+      source_->WillNeed(it->lcn * clusterBytes + (offset - start), piece);
+    }
+    offset += piece;
+    size -= piece;
   }
-  const std::uint64_t intoExtent = offset - extent.vcn * clusterBytes;
-  const std::uint64_t leftInExtent = extent.length * clusterBytes - intoExtent;
-  const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(leftInExtent, size));
-  return source_->View(extent.lcn * clusterBytes + intoExtent, piece);
 }
 
 Result<RecordHeader, SkipReason> Volume::ReadRecord(std::uint64_t index, std::span<std::byte> out) const {

@@ -72,10 +72,9 @@ class Volume {
   // Reads bytes of $MFT's data from offset on; sparse runs read as zero.
   [[nodiscard]] ReadStatus ReadMft(std::uint64_t offset, std::span<std::byte> out) const;
 
-  // Bytes of $MFT's data from offset on without copying them: the longest
-  // stretch of at most size bytes that lies in one run, when the source can
-  // lend it; empty for a sparse run or a source that cannot lend views.
-  [[nodiscard]] ByteView ViewMft(std::uint64_t offset, std::size_t size) const;
+  // Tells the source which bytes of $MFT's data, from offset on, will be
+  // read next, run by run, so it can fetch them ahead of the reads.
+  void WillNeedMft(std::uint64_t offset, std::uint64_t size) const;
 
   // Reads record index into out (bytesPerRecord bytes) and prepares it:
   // signature, fix-ups, header.

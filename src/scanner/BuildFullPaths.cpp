@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "scanner/ReferenceOrder.h"
 #include "scanner/uSearchNTFS.h"
 
 namespace lorvane::scanner {
@@ -19,21 +20,21 @@ constexpr std::uint64_t kRecordIndexMask = (std::uint64_t{1} << 48) - 1;
 // binary search is left for the numbers the table cannot tell apart.
 class ParentLookup {
  public:
-  explicit ParentLookup(const std::vector<std::uint64_t>& references) : references_(references) {
+  explicit ParentLookup(const EntryList& list) : list_(list), n_(list.Count()) {
     std::uint64_t highest = 0;
-    for (const std::uint64_t reference : references) {
-      highest = std::max(highest, reference & kRecordIndexMask);
+    for (std::size_t k = 0; k < n_; ++k) {
+      highest = std::max(highest, Reference(k) & kRecordIndexMask);
     }
     // Sparse or hostile numbers would make the table huge: search instead.
-    if (highest > 4 * references.size() + 1024) {
+    if (highest > 4 * n_ + 1024) {
       return;
     }
     table_.assign(static_cast<std::size_t>(highest) + 1, kNone);
-    for (std::size_t k = 0; k < references.size(); ++k) {
-      std::uint32_t& slot = table_[static_cast<std::size_t>(references[k] & kRecordIndexMask)];
+    for (std::size_t k = 0; k < n_; ++k) {
+      std::uint32_t& slot = table_[static_cast<std::size_t>(Reference(k) & kRecordIndexMask)];
       if (slot == kNone) {
         slot = static_cast<std::uint32_t>(k);
-      } else if (slot != kAmbiguous && references[slot] != references[k]) {
+      } else if (slot != kAmbiguous && Reference(slot) != Reference(k)) {
         slot = kAmbiguous;  // the same record index with two sequence numbers
       }
     }
@@ -47,18 +48,30 @@ class ParentLookup {
       }
       const std::uint32_t slot = table_[static_cast<std::size_t>(index)];
       if (slot != kAmbiguous) {
-        return slot != kNone && references_[slot] == number ? slot : kNone;
+        return slot != kNone && Reference(slot) == number ? slot : kNone;
       }
     }
-    const auto at = std::lower_bound(references_.begin(), references_.end(), number);
-    if (at == references_.end() || *at != number) {
-      return kNone;
+    // The binary search of the ascending numbers.
+    std::size_t low = 0;
+    std::size_t high = n_;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (Reference(middle) < number) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
     }
-    return static_cast<std::uint32_t>(at - references_.begin());
+    return low < n_ && Reference(low) == number ? static_cast<std::uint32_t>(low) : kNone;
   }
 
  private:
-  const std::vector<std::uint64_t>& references_;
+  // The lines' own numbers, ascending once the list is sorted: read where
+  // the records keep them rather than copied into an array of their own.
+  [[nodiscard]] std::uint64_t Reference(std::size_t k) const { return list_.Object(k)->FileRef; }
+
+  const EntryList& list_;
+  std::size_t n_;
   std::vector<std::uint32_t> table_;
 };
 
@@ -126,22 +139,9 @@ void BuildFullPaths(char16_t driveLetter, EntryList& list, ScanPhases* phases) {
   if (n == 0) {
     return;
   }
-  // The sort by CompareFileRef, with each number read once rather than twice
-  // per comparison: the same order (lines with equal numbers in no fixed order).
-  std::vector<std::uint64_t> references(n);
-  {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      keys[k] = {list.Object(k)->FileRef, static_cast<std::uint32_t>(k)};
-    }
-    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::uint32_t> order(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      references[k] = keys[k].first;
-      order[k] = keys[k].second;
-    }
-    list.Reorder(order);
-  }
+  // The sort by CompareFileRef, by counting rather than comparing: the same
+  // order (lines with equal numbers in no fixed order).
+  list.Reorder(OrderByReference(n, [&list](std::uint32_t k) { return list.Object(k)->FileRef; }));
   if (phases != nullptr) {
     phases->Finished("sort");
   }
@@ -150,14 +150,13 @@ void BuildFullPaths(char16_t driveLetter, EntryList& list, ScanPhases* phases) {
   // looked up once here instead of once per descendant's walk.
   std::vector<std::uint32_t> parentOf(n);
   {
-    const ParentLookup lookup(references);
+    const ParentLookup lookup(list);
     for (std::size_t k = 0; k < n; ++k) {
       parentOf[k] = lookup.Find(list.Object(k)->ParentRef);
     }
   }
-  references = {};
-  const std::vector<std::uint32_t> depth = AncestorCounts(parentOf);
-  list.JoinPaths(driveLetter, parentOf, depth);
+  std::vector<std::uint32_t> depth = AncestorCounts(parentOf);
+  list.JoinPaths(driveLetter, std::move(parentOf), std::move(depth));
   if (phases != nullptr) {
     phases->Finished("paths");
   }

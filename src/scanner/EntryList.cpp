@@ -64,12 +64,14 @@ class ListingBuffer {
   std::size_t used_ = 0;
 };
 
+bool SameText(std::u16string_view a, std::u16string_view b) noexcept {
+  return (a.data() == b.data() && a.size() == b.size()) || a == b;
+}
+
 }  // namespace
 
-void EntryList::CheckIndex(std::size_t index) const {
-  if (index >= lines_.size()) {
-    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-  }
+void EntryList::ThrowOutOfRange(std::size_t index) {
+  throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
 }
 
 void EntryList::CheckRoom() const {
@@ -95,25 +97,41 @@ std::size_t EntryList::AddObject(std::u16string_view text, TUsnFileEntry* object
     }
     at = low;
   }
-  lines_.reserve(lines_.size() + (lines_.size() == lines_.capacity() ? std::max<std::size_t>(lines_.size(), 16) : 0));
-  objects_.reserve(lines_.capacity());
-  // Both columns have room now: the inserts below cannot fail halfway.
   const Line line{arena_.Add(text), kNoLine};
+  if (at != lines_.size()) {
+    KeepNodeNames();
+  }
   const auto offset = static_cast<std::ptrdiff_t>(at);
   lines_.insert(lines_.begin() + offset, line);
-  objects_.insert(objects_.begin() + offset, object);
+  try {
+    objects_.insert(objects_.begin() + offset, object);
+  } catch (...) {
+    // Both columns stay the same length whatever fails.
+    lines_.erase(lines_.begin() + offset);
+    throw;
+  }
   return at;
 }
 
 void EntryList::Ancestors(const Line& line, std::vector<std::uint32_t>& ancestors) const {
   ancestors.clear();
-  const PathNode& self = nodes_[line.node];
-  std::uint32_t k = self.parent;
-  for (std::uint32_t left = self.depth; left > 0; --left) {
+  std::uint32_t k = nodeParent_[line.node];
+  for (std::uint32_t left = nodeDepth_[line.node]; left > 0; --left) {
     ancestors.push_back(k);
-    k = nodes_[k].parent;
+    k = nodeParent_[k];
   }
   std::reverse(ancestors.begin(), ancestors.end());
+}
+
+void EntryList::KeepNodeNames() {
+  if (nodeParent_.empty() || !nodeNames_.empty()) {
+    return;
+  }
+  std::vector<TextSpan> names(nodeParent_.size());
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    names[k] = lines_[k].text;
+  }
+  nodeNames_ = std::move(names);
 }
 
 std::u16string EntryList::Text(std::size_t index) const {
@@ -127,23 +145,23 @@ std::u16string EntryList::Text(std::size_t index) const {
   Ancestors(line, ancestors);
   std::size_t length = 3 + own.size();
   for (const std::uint32_t k : ancestors) {
-    length += nodes_[k].name.length + 1;
+    length += NodeName(k).length + 1;
   }
   std::u16string text;
   text.reserve(length);
   text.push_back(driveLetter_);
   text.append(u":\\");
   for (const std::uint32_t k : ancestors) {
-    text.append(arena_.View(nodes_[k].name));
+    text.append(arena_.View(NodeName(k)));
     text.push_back(u'\\');
   }
   text.append(own);
   return text;
 }
 
-TUsnFileEntry* EntryList::Object(std::size_t index) const {
+std::u16string_view EntryList::StoredText(std::size_t index) const {
   CheckIndex(index);
-  return objects_[index];
+  return arena_.View(lines_[index].text);
 }
 
 void EntryList::SetText(std::size_t index, std::u16string_view text) {
@@ -151,7 +169,9 @@ void EntryList::SetText(std::size_t index, std::u16string_view text) {
     throw std::logic_error("Operation not allowed on sorted list");
   }
   CheckIndex(index);
-  lines_[index] = Line{arena_.Add(text), kNoLine};
+  const TextSpan added = arena_.Add(text);
+  KeepNodeNames();
+  lines_[index] = Line{added, kNoLine};
 }
 
 void EntryList::SetObject(std::size_t index, TUsnFileEntry* object) {
@@ -160,14 +180,16 @@ void EntryList::SetObject(std::size_t index, TUsnFileEntry* object) {
 }
 
 void EntryList::Reserve(std::size_t lines) {
-  lines_.reserve(lines);
-  objects_.reserve(lines);
+  // The columns grow a block at a time and never move: nothing to set aside.
+  static_cast<void>(lines);
 }
 
 void EntryList::Clear() noexcept {
   lines_.clear();
   objects_.clear();
-  nodes_.clear();
+  nodeParent_.clear();
+  nodeDepth_.clear();
+  nodeNames_.clear();
   arena_.Clear();
 }
 
@@ -216,20 +238,44 @@ void EntryList::Reorder(std::span<const std::uint32_t> order) {
 }
 
 void EntryList::Permute(std::span<const std::uint32_t> order) {
-  std::vector<Line> lines;
-  std::vector<TUsnFileEntry*> objects;
-  lines.reserve(order.size());
-  objects.reserve(order.size());
-  for (const std::uint32_t from : order) {
-    lines.push_back(lines_[from]);
-    objects.push_back(objects_[from]);
+  KeepNodeNames();
+  // Cycle by cycle where the lines lie, so that a million lines need no
+  // second copy of both columns.
+  std::vector<bool> placed(order.size(), false);
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (placed[start]) {
+      continue;
+    }
+    const Line line = lines_[start];
+    TUsnFileEntry* const object = objects_[start];
+    std::size_t k = start;
+    for (;;) {
+      placed[k] = true;
+      const std::size_t from = order[k];
+      if (from == start) {
+        break;
+      }
+      lines_[k] = lines_[from];
+      objects_[k] = objects_[from];
+      k = from;
+    }
+    lines_[k] = line;
+    objects_[k] = object;
   }
-  lines_ = std::move(lines);
-  objects_ = std::move(objects);
 }
 
 void EntryList::JoinPaths(char16_t driveLetter, std::span<const std::uint32_t> parent,
                           std::span<const std::uint32_t> depth) {
+  Join(driveLetter, std::vector<std::uint32_t>(parent.begin(), parent.end()),
+       std::vector<std::uint32_t>(depth.begin(), depth.end()));
+}
+
+void EntryList::JoinPaths(char16_t driveLetter, std::vector<std::uint32_t>&& parent,
+                          std::vector<std::uint32_t>&& depth) {
+  Join(driveLetter, std::move(parent), std::move(depth));
+}
+
+void EntryList::Join(char16_t driveLetter, std::vector<std::uint32_t> parent, std::vector<std::uint32_t> depth) {
   if (sorted_) {
     throw std::logic_error("Operation not allowed on sorted list");
   }
@@ -248,27 +294,46 @@ void EntryList::JoinPaths(char16_t driveLetter, std::span<const std::uint32_t> p
   }
   // Lines already joined become whole texts first: their current text is
   // what the new paths end in.
-  std::vector<TextSpan> own(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    own[i] = lines_[i].node == kNoLine ? lines_[i].text : arena_.Add(Text(i));
+  if (std::any_of(lines_.begin(), lines_.end(), [](const Line& line) { return line.node != kNoLine; })) {
+    std::vector<TextSpan> whole(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      whole[i] = lines_[i].node == kNoLine ? lines_[i].text : arena_.Add(Text(i));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      lines_[i] = Line{whole[i], kNoLine};
+    }
+    nodeParent_.clear();
+    nodeDepth_.clear();
+    nodeNames_.clear();
   }
-  std::vector<PathNode> nodes(n);
+  // An ancestor's part of a path is its record's name, which is nearly
+  // always the line's own text, often its very characters: then the two
+  // share them, and no name is kept apart.
+  std::vector<TextSpan> names;
   for (std::size_t i = 0; i < n; ++i) {
-    nodes[i].parent = depth[i] == 0 ? kNoLine : parent[i];
-    nodes[i].depth = depth[i];
-    // An ancestor's part of a path is its record's name, which is nearly
-    // always the line's own text: then the two share their characters.
     const TUsnFileEntry* record = objects_[i];
-    if (record == nullptr || record->Name.View() == arena_.View(own[i])) {
-      nodes[i].name = own[i];
-    } else {
-      nodes[i].name = arena_.Add(record->Name.View());
+    if (record == nullptr || SameText(record->Name.View(), arena_.View(lines_[i].text))) {
+      continue;
+    }
+    if (names.empty()) {
+      names.resize(n);
+      for (std::size_t k = 0; k < n; ++k) {
+        names[k] = lines_[k].text;
+      }
+    }
+    names[i] = arena_.Add(record->Name.View());
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (depth[i] == 0) {
+      parent[i] = kNoLine;
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
-    lines_[i] = Line{own[i], static_cast<std::uint32_t>(i)};
+    lines_[i].node = static_cast<std::uint32_t>(i);
   }
-  nodes_ = std::move(nodes);
+  nodeParent_ = std::move(parent);
+  nodeDepth_ = std::move(depth);
+  nodeNames_ = std::move(names);
   driveLetter_ = driveLetter;
 }
 
@@ -286,17 +351,18 @@ void EntryList::WriteListing(ByteSink& sink) const {
   const char16_t drive[] = {driveLetter_, u':', u'\\'};
   for (const Line& line : lines_) {
     if (line.node != kNoLine) {
-      const PathNode& node = nodes_[line.node];
-      if (prefix.empty() || node.parent != prefixParent || node.depth != prefixDepth) {
+      const std::uint32_t nodeParent = nodeParent_[line.node];
+      const std::uint32_t nodeDepth = nodeDepth_[line.node];
+      if (prefix.empty() || nodeParent != prefixParent || nodeDepth != prefixDepth) {
         Ancestors(line, ancestors);
         prefix.clear();
         AppendUtf8(std::u16string_view(drive, 3), prefix);
         for (const std::uint32_t k : ancestors) {
-          AppendUtf8(arena_.View(nodes_[k].name), prefix);
+          AppendUtf8(arena_.View(NodeName(k)), prefix);
           prefix.push_back('\\');
         }
-        prefixParent = node.parent;
-        prefixDepth = node.depth;
+        prefixParent = nodeParent;
+        prefixDepth = nodeDepth;
       }
       buffer.PutBytes(prefix);
     }

@@ -9,6 +9,7 @@
 // million names.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,7 +37,16 @@ class EntryList {
 
   [[nodiscard]] std::size_t Count() const noexcept { return lines_.size(); }
   [[nodiscard]] std::u16string Text(std::size_t index) const;
-  [[nodiscard]] TUsnFileEntry* Object(std::size_t index) const;
+  // Inline: the sort and the parent lookup read every line's record this way.
+  [[nodiscard]] TUsnFileEntry* Object(std::size_t index) const {
+    CheckIndex(index);
+    return objects_[index];
+  }
+  // The text the line was given, where the list keeps it: for a line not yet
+  // joined into a path, its whole text. It stays where it is, unchanged, until
+  // the list is cleared, whatever else happens to the line, so a record can
+  // borrow it as its name instead of keeping a copy.
+  [[nodiscard]] std::u16string_view StoredText(std::size_t index) const;
 
   // A list that keeps itself ordered by text refuses replaced texts, since a
   // replaced text would break its order.
@@ -67,6 +77,8 @@ class EntryList {
   // and depth[parent[i]] + 1 >= depth[i] wherever depth[i] > 0, so that no
   // walk leaves the list. Refused while the list keeps itself ordered by text.
   void JoinPaths(char16_t driveLetter, std::span<const std::uint32_t> parent, std::span<const std::uint32_t> depth);
+  // The same, taking the two arrays over instead of copying them.
+  void JoinPaths(char16_t driveLetter, std::vector<std::uint32_t>&& parent, std::vector<std::uint32_t>&& depth);
 
   // The listing file format: the UTF-8 byte-order mark, then every line in
   // UTF-8 followed by CR LF; unpaired surrogates become U+FFFD.
@@ -74,29 +86,42 @@ class EntryList {
 
  private:
   // A line's own text; when node is not kNoLine, the text is the last part of
-  // a path whose ancestors start at nodes_[node].
+  // a path whose ancestors start at node.
   struct Line {
     TextSpan text;
     std::uint32_t node = kNoLine;
   };
-  // One entry as an ancestor: its name, its parent and how many ancestors
-  // a path through it still has above it.
-  struct PathNode {
-    TextSpan name;
-    std::uint32_t parent = kNoLine;
-    std::uint32_t depth = 0;
-  };
 
-  void CheckIndex(std::size_t index) const;
+  void CheckIndex(std::size_t index) const {
+    if (index >= lines_.size()) {
+      ThrowOutOfRange(index);
+    }
+  }
+  [[noreturn]] static void ThrowOutOfRange(std::size_t index);
   void CheckRoom() const;
   // The ancestors of a joined line, topmost first, into `ancestors`.
   void Ancestors(const Line& line, std::vector<std::uint32_t>& ancestors) const;
   void Permute(std::span<const std::uint32_t> order);
+  // An entry's name as an ancestor. Node k was line k when the paths were
+  // joined, and its name is nearly always that line's text: kept apart only
+  // once lines move or change after the join, or where a record's name is not
+  // its line's text.
+  [[nodiscard]] TextSpan NodeName(std::uint32_t k) const noexcept {
+    return nodeNames_.empty() ? lines_[k].text : nodeNames_[k];
+  }
+  void KeepNodeNames();
+  void Join(char16_t driveLetter, std::vector<std::uint32_t> parent, std::vector<std::uint32_t> depth);
 
   TextArena arena_;
-  std::vector<Line> lines_;
-  std::vector<TUsnFileEntry*> objects_;
-  std::vector<PathNode> nodes_;
+  // Blocks rather than one array each: ten million lines grow without a
+  // moment where the old and the doubled array are both held.
+  std::deque<Line> lines_;
+  std::deque<TUsnFileEntry*> objects_;
+  // The entries as ancestors: each one's parent node (kNoLine for none) and
+  // how many ancestors a path through it still has above it.
+  std::vector<std::uint32_t> nodeParent_;
+  std::vector<std::uint32_t> nodeDepth_;
+  std::vector<TextSpan> nodeNames_;  // empty while every name is its line's text
   char16_t driveLetter_ = u'\0';
   bool sorted_ = false;
 };

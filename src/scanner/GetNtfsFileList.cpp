@@ -7,7 +7,6 @@
 #include "base/LittleEndian.h"
 #include "scanner/EnumAnswer.h"
 #include "scanner/SystemErrorText.h"
-#include "scanner/TextArena.h"
 #include "scanner/UsnStructures.h"
 #include "scanner/WindowsConstants.h"
 #include "scanner/uSearchNTFS.h"
@@ -77,14 +76,22 @@ class Records {
   Records& operator=(const Records&) = delete;
   ~Records() { Release(); }
 
-  // name: the little-endian UTF-16 bytes of an answer's record.
-  TUsnFileEntry& Make(std::span<const std::byte> name, std::uint64_t fileRef, std::uint64_t parentRef) {
+  // Appends a line for the entry and the record it carries. name: the
+  // little-endian UTF-16 bytes of an answer's record. The record's Name
+  // borrows the line's stored text: the list keeps the one copy of each name
+  // for longer than any record lives.
+  void Add(std::span<const std::byte> name, std::uint64_t fileRef, std::uint64_t parentRef) {
     scratch_.resize(name.size() / 2);
     for (std::size_t i = 0; i < scratch_.size(); ++i) {
       scratch_[i] = static_cast<char16_t>(LoadLE<std::uint16_t>(name.data() + 2 * i));
     }
-    return records_.emplace_back(
-        TUsnFileEntry{BareName::Borrowed(names_.View(names_.Add(scratch_))), fileRef, parentRef});
+    TUsnFileEntry& entry = records_.emplace_back(TUsnFileEntry{BareName(), fileRef, parentRef});
+    try {
+      entry.Name = BareName::Borrowed(list_.StoredText(list_.AddObject(scratch_, &entry)));
+    } catch (...) {
+      records_.pop_back();
+      throw;
+    }
   }
 
   void Release() noexcept {
@@ -92,14 +99,11 @@ class Records {
       list_.SetObject(i, nullptr);
     }
     records_.clear();
-    names_.Clear();
   }
 
  private:
   EntryList& list_;
   std::deque<TUsnFileEntry> records_;
-  // The records' names: an arena never moves what it holds.
-  TextArena names_;
   std::u16string scratch_;
 };
 
@@ -140,7 +144,7 @@ bool ReadJournalPosition(VolumePlatform& platform, Handle volume, std::int64_t& 
   return true;
 }
 
-void Enumerate(VolumePlatform& platform, Handle volume, std::int64_t highUsn, EntryList& list, Records& records) {
+void Enumerate(VolumePlatform& platform, Handle volume, std::int64_t highUsn, Records& records) {
   std::array<std::byte, usn::kEnumDataSize> request{};
   WriteLE<std::uint64_t>(request, usn::kEnumStartFileReferenceNumber, 0);
   WriteLE<std::int64_t>(request, usn::kEnumLowUsn, 0);
@@ -160,8 +164,7 @@ void Enumerate(VolumePlatform& platform, Handle volume, std::int64_t highUsn, En
     }
     const std::span<const std::byte> answer = output.first(bytesReturned);
     WalkEnumAnswer(answer, [&](const UsnRecordView& record) {
-      TUsnFileEntry& entry = records.Make(record.name, record.fileReferenceNumber, record.parentFileReferenceNumber);
-      list.AddObject(entry.Name, &entry);
+      records.Add(record.name, record.fileReferenceNumber, record.parentFileReferenceNumber);
     });
     std::copy_n(answer.begin(), usn::kAnswerHeadSize, request.begin());
   }
@@ -192,7 +195,7 @@ bool GetNtfsFileList(VolumePlatform& platform, char16_t driveLetter, EntryList& 
 
   Records records(list);
   try {
-    Enumerate(platform, volume.Get(), nextUsn, list, records);
+    Enumerate(platform, volume.Get(), nextUsn, records);
     if (phases != nullptr) {
       phases->Finished("enumeration");
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "ntfs/FileByteSource.h"
 #include "support/TempFile.h"
@@ -10,7 +11,7 @@
 namespace lorvane::ntfs {
 namespace {
 
-constexpr std::uint64_t kFar = 36ULL << 20;  // past the first window the source maps
+constexpr std::uint64_t kFar = 36ULL << 20;
 constexpr std::uint64_t kFileSize = 40ULL << 20;
 
 // A mostly sparse file with a recognisable byte at every marked offset.
@@ -31,63 +32,56 @@ class MarkedFile {
   testing::TempFile file_;
 };
 
-TEST(FileByteSource, LendsTheBytesItReads) {
+TEST(FileByteSource, ReadsTheBytesAtEveryOffset) {
   const MarkedFile file;
   OsError error;
   const auto source = OpenFileByteSource(file.Path(), error);
   ASSERT_NE(source, nullptr) << error.text;
   for (const std::uint64_t at : {std::uint64_t{0}, std::uint64_t{4095}, kFar, kFileSize - 1}) {
-    const ByteView view = source->View(at, 1);
     std::array<std::byte, 1> read{};
     ASSERT_TRUE(source->ReadAt(at, read).ok());
     EXPECT_EQ(read[0], MarkedFile::Mark(at)) << at;
-    // A source may decline to lend; when it lends, the bytes are the file's.
-    if (!view.empty()) {
-      ASSERT_EQ(view.bytes().size(), 1U);
-      EXPECT_EQ(view.bytes()[0], MarkedFile::Mark(at)) << at;
-    }
   }
-#ifndef _WIN32
-  EXPECT_FALSE(source->View(0, 4096).empty()) << "regular files are mapped under POSIX";
-#endif
+  // One large read across pieces of the file far apart.
+  std::vector<std::byte> whole(kFileSize);
+  ASSERT_TRUE(source->ReadAt(0, whole).ok());
+  EXPECT_EQ(whole[4095], MarkedFile::Mark(4095));
+  EXPECT_EQ(whole[kFar], MarkedFile::Mark(kFar));
+  EXPECT_EQ(whole[kFileSize - 1], MarkedFile::Mark(kFileSize - 1));
 }
 
-TEST(FileByteSource, LentBytesOutliveTheNextViewAndTheSource) {
-  const MarkedFile file;
-  OsError error;
-  auto source = OpenFileByteSource(file.Path(), error);
-  ASSERT_NE(source, nullptr) << error.text;
-  const ByteView first = source->View(0, 4096);
-  const ByteView far = source->View(kFar, 16);
-  const ByteView again = source->View(4000, 200);
-  source.reset();
-  if (!first.empty()) {
-    EXPECT_EQ(first.bytes()[0], MarkedFile::Mark(0));
-    EXPECT_EQ(first.bytes()[4095], MarkedFile::Mark(4095));
-  }
-  if (!far.empty()) {
-    EXPECT_EQ(far.bytes()[0], MarkedFile::Mark(kFar));
-  }
-  if (!again.empty()) {
-    EXPECT_EQ(again.bytes()[95], MarkedFile::Mark(4095));
-  }
-}
-
-TEST(FileByteSource, LendsNothingPastTheEnd) {
+TEST(FileByteSource, ReadsNothingPastTheEnd) {
   const MarkedFile file;
   OsError error;
   const auto source = OpenFileByteSource(file.Path(), error);
   ASSERT_NE(source, nullptr) << error.text;
-  EXPECT_TRUE(source->View(kFileSize - 1, 2).empty());
-  EXPECT_TRUE(source->View(kFileSize, 1).empty());
-  EXPECT_TRUE(source->View(UINT64_MAX, 1).empty());
-  EXPECT_TRUE(source->View(1, SIZE_MAX).empty());
-  EXPECT_TRUE(source->View(0, 0).empty());
+  std::array<std::byte, 2> two{};
+  EXPECT_EQ(source->ReadAt(kFileSize - 1, two).kind, ReadStatus::Kind::kPastEnd);
+  EXPECT_EQ(source->ReadAt(kFileSize, std::span(two).first(1)).kind, ReadStatus::Kind::kPastEnd);
+  EXPECT_EQ(source->ReadAt(UINT64_MAX, std::span(two).first(1)).kind, ReadStatus::Kind::kPastEnd);
+  EXPECT_TRUE(source->ReadAt(0, std::span(two).first(0)).ok());
+  source->WillNeed(kFileSize - 1, UINT64_MAX);  // a hint past the end is harmless
+  source->WillNeed(UINT64_MAX, 1);
   const std::array<std::byte, 4> bytes{};
   MemoryByteSource memory(bytes);
-  EXPECT_EQ(memory.View(1, 3).bytes().size(), 3U);
-  EXPECT_TRUE(memory.View(2, 3).empty());
-  EXPECT_TRUE(MemoryByteSource(bytes, false).View(0, 1).empty());
+  EXPECT_TRUE(memory.ReadAt(1, std::span(two)).ok());
+  EXPECT_EQ(memory.ReadAt(3, std::span(two)).kind, ReadStatus::Kind::kPastEnd);
+}
+
+// Another process shortening the file while it is read: the reads past the
+// new end fail, those before it still succeed, and nothing faults.
+TEST(FileByteSource, AFileCutShortWhileOpenGivesFailedReads) {
+  const MarkedFile file;
+  OsError error;
+  const auto source = OpenFileByteSource(file.Path(), error);
+  ASSERT_NE(source, nullptr) << error.text;
+  std::vector<std::byte> piece(1U << 20);
+  ASSERT_TRUE(source->ReadAt(kFar - 4096, piece).ok());
+  std::filesystem::resize_file(file.Path(), kFar);
+  EXPECT_EQ(source->ReadAt(kFar - 4096, piece).kind, ReadStatus::Kind::kPastEnd);
+  std::array<std::byte, 1> one{};
+  ASSERT_TRUE(source->ReadAt(4095, one).ok());
+  EXPECT_EQ(one[0], MarkedFile::Mark(4095));
 }
 
 }  // namespace

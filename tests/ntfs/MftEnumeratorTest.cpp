@@ -3,6 +3,7 @@
 #include <map>
 
 #include "ntfs/MftEnumerator.h"
+#include "support/FailingByteSource.h"
 #include "support/NtfsBuilder.h"
 
 namespace lorvane::ntfs {
@@ -25,15 +26,9 @@ struct Listed {
   SkipCounters skipped;
 };
 
-Listed ListAll(const Bytes& image, EnumerationOptions options = {}, bool lendViews = true) {
-  MemoryByteSource source(image, lendViews);
-  auto volume = Volume::Open(source);
-  EXPECT_TRUE(volume.ok()) << (volume.ok() ? "" : Describe(volume.error()));
+Listed ListAll(const Volume& volume, EnumerationOptions options = {}) {
   Listed listed;
-  if (!volume) {
-    return listed;
-  }
-  MftEnumerator walk(*volume, options);
+  MftEnumerator walk(volume, options);
   FileEntry entry;
   std::uint64_t previous = 0;
   while (walk.Next(entry)) {
@@ -43,6 +38,13 @@ Listed ListAll(const Bytes& image, EnumerationOptions options = {}, bool lendVie
   }
   listed.skipped = walk.Skipped();
   return listed;
+}
+
+Listed ListAll(const Bytes& image, EnumerationOptions options = {}) {
+  MemoryByteSource source(image);
+  auto volume = Volume::Open(source);
+  EXPECT_TRUE(volume.ok()) << (volume.ok() ? "" : Describe(volume.error()));
+  return volume ? ListAll(*volume, options) : Listed{};
 }
 
 TEST(MftEnumerator, YieldsInUseBaseRecordsWithTheirFields) {
@@ -339,27 +341,53 @@ TEST(MftEnumerator, StartsAtTheIndexAskedAndReportsItsPosition) {
   EXPECT_FALSE(past.Next(entry));
 }
 
-// Sources that lend their bytes and sources that only read must give the same
-// walk, whatever the chunk size cuts through.
-TEST(MftEnumerator, LentAndReadRecordsGiveTheSameWalk) {
+// However the pieces read at once cut through the table, the walk is the same.
+TEST(MftEnumerator, PiecesOfAnySizeGiveTheSameWalk) {
   VolumeBuilder v = CorruptRecords();
   v.Set(40, VolumeBuilder::File(kRoot, u"later", 0x300).Build());
   const Bytes image = v.Build();
-  for (const std::size_t chunk : {std::size_t{1024}, std::size_t{3000}, kDefaultChunkBytes}) {
+  const Listed whole = ListAll(image);
+  for (const std::size_t chunk : {std::size_t{1024}, std::size_t{3000}, std::size_t{5 * 1024}}) {
     EnumerationOptions options;
     options.chunkBytes = chunk;
-    const Listed lent = ListAll(image, options, true);
-    const Listed read = ListAll(image, options, false);
-    ASSERT_EQ(lent.byIndex.size(), read.byIndex.size()) << chunk;
+    const Listed read = ListAll(image, options);
+    ASSERT_EQ(whole.byIndex.size(), read.byIndex.size()) << chunk;
     for (const auto& [index, entry] : read.byIndex) {
-      EXPECT_EQ(lent.byIndex.at(index).name, entry.name) << index;
-      EXPECT_EQ(lent.byIndex.at(index).usn, entry.usn) << index;
-      EXPECT_EQ(lent.byIndex.at(index).parentReference, entry.parentReference) << index;
+      EXPECT_EQ(whole.byIndex.at(index).name, entry.name) << index;
+      EXPECT_EQ(whole.byIndex.at(index).usn, entry.usn) << index;
+      EXPECT_EQ(whole.byIndex.at(index).parentReference, entry.parentReference) << index;
     }
     for (std::size_t reason = 0; reason < kSkipReasonCount; ++reason) {
-      EXPECT_EQ(lent.skipped.Count(static_cast<SkipReason>(reason)),
+      EXPECT_EQ(whole.skipped.Count(static_cast<SkipReason>(reason)),
                 read.skipped.Count(static_cast<SkipReason>(reason)))
           << chunk << " reason " << reason;
+    }
+  }
+}
+
+// A disk that fails, or an image cut short after the volume was opened: the
+// records that can no longer be read are counted as such, and every record
+// before them is still listed, whatever size the pieces read at once are.
+TEST(MftEnumerator, RecordsThatCannotBeReadAreCountedAndTheRestListed) {
+  VolumeBuilder v;
+  for (std::size_t i = 16; i < 64; ++i) {
+    v.Set(i, VolumeBuilder::File(kRoot, u"f").Build());
+  }
+  const Bytes image = v.Build();
+  constexpr std::uint64_t kFirstLost = 40;
+  const std::uint64_t cut = VolumeBuilder::kMftCluster * VolumeBuilder::kCluster + kFirstLost * VolumeBuilder::kRecord;
+  for (const auto kind : {ReadStatus::Kind::kPastEnd, ReadStatus::Kind::kError}) {
+    for (const std::size_t chunk : {std::size_t{3000}, kDefaultChunkBytes}) {
+      testing::FailingByteSource source(image);
+      auto volume = Volume::Open(source);
+      ASSERT_TRUE(volume.ok());
+      source.FailFrom(cut + 100, kind);  // inside record 40
+      EnumerationOptions options;
+      options.chunkBytes = chunk;
+      const Listed listed = ListAll(*volume, options);
+      EXPECT_EQ(listed.byIndex.size(), kFirstLost - 16) << chunk;
+      EXPECT_EQ(listed.byIndex.rbegin()->first, kFirstLost - 1) << chunk;
+      EXPECT_EQ(listed.skipped.Count(SkipReason::kReadFailed), 64 - kFirstLost) << chunk;
     }
   }
 }

@@ -6,11 +6,14 @@
 
 #include "base/LittleEndian.h"
 #include "platform/image/ImageVolumePlatform.h"
+#include "platform/image/SystemMessages.h"
 #include "platform/image/UsnRecordWriter.h"
 #include "scanner/EnumAnswer.h"
+#include "scanner/SystemErrorText.h"
 #include "scanner/UsnStructures.h"
 #include "scanner/WindowsConstants.h"
 #include "scanner/uSearchNTFS.h"
+#include "support/FailingByteSource.h"
 #include "support/NtfsBuilder.h"
 #include "support/TempFile.h"
 
@@ -183,8 +186,8 @@ TEST_F(Enumeration, QueryGivesOneMoreThanTheLargestUsn) {
   EXPECT_EQ(platform_.GetLastError(), win::ERROR_INSUFFICIENT_BUFFER);
 }
 
-// The query walks $MFT and keeps the entries for the enumeration after it;
-// the answers must be those of an enumeration that walks by itself.
+// The query walks $MFT on its own; the answers after it must be those of an
+// enumeration that walks by itself.
 TEST_F(Enumeration, AfterAQueryAnswersAsWithout) {
   const auto query = [&] {
     std::array<std::byte, usn::kJournalDataSize> data{};
@@ -321,6 +324,61 @@ TEST(ImageVolumePlatform, CorruptMftRefusesTheJournalRequestsWithTheSystemText) 
   EXPECT_EQ(shown[0], u"The disk structure is corrupted and unreadable");
   ASSERT_TRUE(platform.LastFailure());
   EXPECT_NE(platform.LastFailure()->cause.find("master file table"), std::string::npos);
+}
+
+// A disk that fails or an image cut short under the scan: what can be read is
+// listed, the rest counted as unreadable; where not even $MFT's start can be
+// read, the scan shows the system's text and lists nothing.
+TEST(ImageVolumePlatform, ReadsThatFailListWhatCanBeRead) {
+  VolumeBuilder v;
+  for (std::size_t i = 16; i < 64; ++i) {
+    // Built a character at a time: GCC 12 at -O3 warns falsely on a concatenation here.
+    std::u16string name(2, u'f');
+    name[1] = static_cast<char16_t>(u'A' + i % 26);
+    v.Set(i, VolumeBuilder::File(kRoot, name).Build());
+  }
+  const Bytes image = v.Build();
+  const std::uint64_t mft = VolumeBuilder::kMftCluster * VolumeBuilder::kCluster;
+  struct Case {
+    const char* what;
+    std::uint64_t failFrom;
+    ntfs::ReadStatus::Kind kind;
+    bool listed;
+    std::size_t lines;
+    std::uint32_t shownCode;  // when nothing is listed
+  };
+  const std::vector<Case> cases = {
+      {"a bad spot in record 40", mft + 40 * VolumeBuilder::kRecord + 600, ntfs::ReadStatus::Kind::kError, true, 24, 0},
+      {"cut short in record 40", mft + 40 * VolumeBuilder::kRecord + 600, ntfs::ReadStatus::Kind::kPastEnd, true, 24,
+       0},
+      {"a bad spot at $MFT's start", mft, ntfs::ReadStatus::Kind::kError, false, 0, kErrorReadFault},
+      {"cut short before $MFT", mft, ntfs::ReadStatus::Kind::kPastEnd, false, 0, win::ERROR_DISK_CORRUPT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageVolumePlatform platform;
+    platform.MapDrive(u'D', "failing.img");
+    platform.SetSourceOpener([&](const std::filesystem::path&, ntfs::OsError&) {
+      auto source = std::make_unique<testing::FailingByteSource>(image);
+      source->FailFrom(c.failFrom, c.kind);
+      return std::unique_ptr<ntfs::ByteSource>(std::move(source));
+    });
+    std::vector<std::u16string> shown;
+    platform.SetMessageHandler([&](std::u16string_view text) { shown.emplace_back(text); });
+    scanner::EntryList list;
+    EXPECT_EQ(scanner::GetNtfsFileList(platform, u'D', list), c.listed);
+    EXPECT_EQ(list.Count(), c.lines);
+    if (c.listed) {
+      EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(list.Text(c.lines - 1), u"D:\\fN") << "record 39 is the last one read";
+      EXPECT_EQ(platform.Skipped().Count(ntfs::SkipReason::kReadFailed), 64U - 40U);
+    } else {
+      ASSERT_EQ(shown.size(), 1U);
+      EXPECT_EQ(shown[0], scanner::TrimSystemMessage(SystemMessage(c.shownCode)));
+      ASSERT_TRUE(platform.LastFailure());
+      EXPECT_NE(platform.LastFailure()->cause.find("master file table"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -27,12 +27,6 @@ constexpr std::int64_t kJournalMaxUsn = INT64_MAX;
 constexpr std::uint64_t kJournalMaximumSize = 32ULL * 1024 * 1024;
 constexpr std::uint64_t kJournalAllocationDelta = 8ULL * 1024 * 1024;
 
-// The records a journal query keeps for the enumeration after it, at most: a
-// few million entries. A larger volume walks $MFT twice instead.
-constexpr std::size_t kMaxQueuedBytes = std::size_t{256} << 20;
-// Entries between progress reports while the query walks $MFT.
-constexpr std::uint64_t kProgressEvery = 65536;
-
 char16_t UpperLetter(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
@@ -67,9 +61,10 @@ struct ImageVolumePlatform::OpenVolume {
   std::optional<ntfs::Volume> volume;
   std::optional<std::int64_t> nextUsn;
   std::optional<ntfs::MftEnumerator> walk;
-  // Entries the walk has read that no answer has taken yet: the one that did
-  // not fit into the last answer, or all of them after a journal query.
+  // The entry the walk has read that did not fit into the last answer.
   UsnRecordQueue queued;
+  // Where the walk decodes each entry, its name's room kept from one to the next.
+  ntfs::FileEntry entry;
   // The start the next request must name to go on with this walk.
   std::uint64_t resumeAt = 0;
 };
@@ -275,37 +270,16 @@ bool ImageVolumePlatform::QueryJournal(OpenVolume& open, std::span<std::byte> ou
   return true;
 }
 
-// The largest change number needs a look at every record. The enumeration
-// that follows a query looks at them all again, so the query makes the walk
-// that enumeration would make and keeps its entries for it: $MFT is read once.
-// A walk some enumeration is already going through keeps its place, and a
-// walk whose entries outgrow the bound is read again from the start.
+// The largest change number needs a look at every record, but only at its
+// header and $STANDARD_INFORMATION: a walk of its own that keeps nothing, so
+// the query holds no entries and the enumeration after it streams its own.
+// Reading $MFT twice costs less than keeping a whole volume's entries.
 std::int64_t ImageVolumePlatform::HighestUsn(OpenVolume& open) {
-  if (open.walk) {
-    return ntfs::ScanMaxUsn(*open.volume);
-  }
-  ntfs::MftEnumerator& walk = open.walk.emplace(*open.volume, options_, 0);
-  open.queued.Clear();
-  open.resumeAt = 0;
-  bool keep = true;
-  ntfs::FileEntry entry;
-  for (std::uint64_t count = 1; walk.Next(entry); ++count) {
-    if (keep) {
-      open.queued.Push(entry);
-      if (open.queued.Bytes() > kMaxQueuedBytes) {
-        keep = false;
-        open.queued.Clear();
-      }
+  return ntfs::ScanMaxUsn(*open.volume, options_.chunkBytes, [this](std::uint64_t examined, std::uint64_t records) {
+    if (onProgress_) {
+      onProgress_(examined, records);
     }
-    if (onProgress_ && count % kProgressEvery == 0) {
-      onProgress_(walk.NextIndex(), walk.RecordCount());
-    }
-  }
-  const std::int64_t highest = walk.HighestUsn();
-  if (!keep) {
-    open.walk.reset();
-  }
-  return highest;
+  });
 }
 
 bool ImageVolumePlatform::Enumerate(OpenVolume& open, std::span<const std::byte> in, std::span<std::byte> out,
@@ -332,30 +306,42 @@ bool ImageVolumePlatform::Enumerate(OpenVolume& open, std::span<const std::byte>
   std::size_t used = usn::kAnswerHeadSize;
   std::uint64_t nextStart = walk.NextIndex();
   bool anyRecord = false;
-  ntfs::FileEntry scratch;
+  ntfs::FileEntry& entry = open.entry;
   for (;;) {
-    if (open.queued.Empty()) {
-      if (!walk.Next(scratch)) {
-        nextStart = walk.NextIndex();
+    if (!open.queued.Empty()) {
+      const std::span<const std::byte> record = open.queued.Front();
+      const auto usn = LoadLE<std::int64_t>(record.data() + usn::kRecordUsn);
+      if (usn < lowUsn || usn > highUsn) {
+        open.queued.Pop();
+        continue;
+      }
+      if (record.size() > out.size() - used) {
+        nextStart = LoadLE<std::uint64_t>(record.data() + usn::kRecordFileReferenceNumber) & ntfs::kRecordIndexMask;
         break;
       }
-      open.queued.Push(scratch);
-    }
-    const std::span<const std::byte> record = open.queued.Front();
-    const auto usn = LoadLE<std::int64_t>(record.data() + usn::kRecordUsn);
-    if (usn < lowUsn || usn > highUsn) {
+      std::copy(record.begin(), record.end(), out.begin() + static_cast<std::ptrdiff_t>(used));
+      used += record.size();
+      anyRecord = true;
       open.queued.Pop();
       continue;
     }
-    if (record.size() > out.size() - used) {
-      // Never split a record: it starts the next answer instead.
-      nextStart = LoadLE<std::uint64_t>(record.data() + usn::kRecordFileReferenceNumber) & ntfs::kRecordIndexMask;
+    if (!walk.Next(entry)) {
+      nextStart = walk.NextIndex();
       break;
     }
-    std::copy(record.begin(), record.end(), out.begin() + static_cast<std::ptrdiff_t>(used));
-    used += record.size();
+    if (entry.usn < lowUsn || entry.usn > highUsn) {
+      continue;
+    }
+    const std::size_t length = UsnRecordLength(entry.name.size());
+    if (length > out.size() - used) {
+      // Never split a record: it starts the next answer instead.
+      open.queued.Push(entry);
+      nextStart = entry.recordIndex;
+      break;
+    }
+    WriteUsnRecord(entry, out.subspan(used, length));
+    used += length;
     anyRecord = true;
-    open.queued.Pop();
   }
   skipped_ = walk.Skipped();
   if (onProgress_) {

@@ -8,9 +8,9 @@
 //   writes nothing (the reader never writes), the query never reports
 //   ERROR_JOURNAL_NOT_ACTIVE.
 // - NextUsn is one more than the largest change number of any in-use base
-//   record, found by a walk of $MFT when the journal is first queried (whose
-//   entries the enumeration then answers from); 0 when no record carries one
-//   (volumes that never had a journal).
+//   record, found by a walk of $MFT's record headers when the journal is
+//   first queried; 0 when no record carries one (volumes that never had a
+//   journal).
 // - StartFileReferenceNumber is taken as a record index (its low 48 bits).
 //   An answer's head is the index after the last record examined; a request
 //   that starts where the previous answer ended goes on with the same walk of

@@ -29,8 +29,15 @@ void WriteUsnRecord(const ntfs::FileEntry& entry, std::span<std::byte> out) {
   WriteLE<std::uint32_t>(out, usn::kRecordFileAttributes, UsnFileAttributes(entry));
   WriteLE<std::uint16_t>(out, usn::kRecordFileNameLength, static_cast<std::uint16_t>(2 * entry.name.size()));
   WriteLE<std::uint16_t>(out, usn::kRecordFileNameOffset, static_cast<std::uint16_t>(usn::kRecordFixedSize));
-  for (std::size_t i = 0; i < entry.name.size(); ++i) {
-    WriteLE<std::uint16_t>(out, usn::kRecordFixedSize + 2 * i, entry.name[i]);
+  // The name's room was checked with the record's length: byte by byte, in
+  // little-endian order, without a check per character.
+  if (out.size() < usn::kRecordFixedSize + 2 * entry.name.size()) {
+    return;
+  }
+  std::byte* name = out.data() + usn::kRecordFixedSize;
+  for (const char16_t unit : entry.name) {
+    *name++ = static_cast<std::byte>(unit & 0xFFU);
+    *name++ = static_cast<std::byte>(unit >> 8U);
   }
 }
 
