@@ -9,40 +9,15 @@
 
 #include "cli/Lister.h"
 #include "support/DiskImages.h"
+#include "support/ListerRun.h"
 #include "support/WindowsVolumes.h"
 
 namespace lorvane::cli {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = testing::ListerOutcome;
 
-std::string Drain(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, got);
-  }
-  std::fclose(file);
-  return text;
-}
-
-Outcome Lister(const std::vector<std::string>& args) {
-  Streams streams;
-  streams.out = std::tmpfile();
-  streams.err = std::tmpfile();
-  Outcome run;
-  run.status = RunLister(args, streams);
-  run.out = Drain(streams.out);
-  run.err = Drain(streams.err);
-  return run;
-}
+Outcome Lister(const std::vector<std::string>& args) { return testing::RunListerCaught(args); }
 
 enum class Lists { kVolumeA, kVolumeB, kNothing };
 

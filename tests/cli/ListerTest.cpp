@@ -11,6 +11,7 @@
 #include "ntfs/Volume.h"
 #include "platform/image/ImageVolumePlatform.h"
 #include "scanner/uSearchNTFS.h"
+#include "support/ListerRun.h"
 #include "support/NtfsBuilder.h"
 #include "support/TempFile.h"
 #include "support/TestVolumes.h"
@@ -18,36 +19,9 @@
 namespace lorvane::cli {
 namespace {
 
-// Runs the lister with standard output and error caught in memory.
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = testing::ListerOutcome;
 
-std::string Drain(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, got);
-  }
-  std::fclose(file);
-  return text;
-}
-
-Outcome Lister(const std::vector<std::string>& args) {
-  Streams streams;
-  streams.out = std::tmpfile();
-  streams.err = std::tmpfile();
-  Outcome run;
-  run.status = RunLister(args, streams);
-  run.out = Drain(streams.out);
-  run.err = Drain(streams.err);
-  return run;
-}
+Outcome Lister(const std::vector<std::string>& args) { return testing::RunListerCaught(args); }
 
 // Through a string stream: GCC 12 at -O3 sees a null dereference inside
 // istreambuf_iterator that cannot happen, and warnings are errors.

@@ -19,6 +19,7 @@
 #include "cli/Lister.h"
 #include "corrupt/BaseVolume.h"
 #include "support/DiskImages.h"
+#include "support/ListerRun.h"
 
 namespace lorvane::testing {
 namespace {
@@ -97,38 +98,12 @@ struct Row {
   const char* errorHas;  // "" when the row lists the volume
 };
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Drain(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, got);
-  }
-  std::fclose(file);
-  return text;
-}
+using Outcome = testing::ListerOutcome;
 
 // Runs the lister on an image; a row that does not finish in time ends the
 // whole test program, as a hung walk cannot be stopped from outside.
 Outcome ListImage(const std::filesystem::path& image) {
-  auto work = std::async(std::launch::async, [&] {
-    cli::Streams streams;
-    streams.out = std::tmpfile();
-    streams.err = std::tmpfile();
-    Outcome run;
-    run.status = cli::RunLister({image.string()}, streams);
-    run.out = Drain(streams.out);
-    run.err = Drain(streams.err);
-    return run;
-  });
+  auto work = std::async(std::launch::async, [&] { return testing::RunListerCaught({image.string()}); });
   if (work.wait_for(kDeadline) != std::future_status::ready) {
     std::fprintf(stderr, "listing %s did not end within %lld s\n", image.c_str(),
                  static_cast<long long>(kDeadline.count()));
