@@ -19,4 +19,11 @@ ReadStatus RangeByteSource::ReadAt(std::uint64_t offset, std::span<std::byte> ou
   return inner_->ReadAt(offset_ + offset, out);
 }
 
+void RangeByteSource::WillNeed(std::uint64_t offset, std::uint64_t size) {
+  if (offset >= length_) {
+    return;
+  }
+  inner_->WillNeed(offset_ + offset, size < length_ - offset ? size : length_ - offset);
+}
+
 }  // namespace lorvane::ntfs

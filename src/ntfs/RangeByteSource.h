@@ -19,6 +19,9 @@ class RangeByteSource final : public ByteSource {
   RangeByteSource(std::unique_ptr<ByteSource> inner, std::uint64_t offset, std::optional<std::uint64_t> length);
 
   ReadStatus ReadAt(std::uint64_t offset, std::span<std::byte> out) override;
+  // Passed on inside the range, so a partition's volume is read ahead as a
+  // bare one is.
+  void WillNeed(std::uint64_t offset, std::uint64_t size) override;
 
  private:
   std::unique_ptr<ByteSource> inner_;

@@ -23,7 +23,9 @@ class Recording final : public ByteSource {
     asked.emplace_back(offset, out.size());
     return MemoryByteSource(bytes_).ReadAt(offset, out);
   }
+  void WillNeed(std::uint64_t offset, std::uint64_t size) override { hinted.emplace_back(offset, size); }
   std::vector<std::pair<std::uint64_t, std::size_t>> asked;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> hinted;
 
  private:
   std::vector<std::byte> bytes_;
@@ -69,6 +71,19 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"past the image's end", 10, std::nullopt, 80, 20, Kind::kPastEnd, true},
                       RangeCase{"a start near 2^64", kMax - 4, std::nullopt, 2, 4, Kind::kPastEnd, false},
                       RangeCase{"a length that would wrap", 50, kMax, 60, 1, Kind::kPastEnd, true}));
+
+// Read-ahead hints reach the image at the range's place, cut at its end.
+TEST(RangeByteSource, PassesHintsOnInsideTheRange) {
+  auto inner = std::make_unique<Recording>();
+  Recording& recording = *inner;
+  RangeByteSource range(std::move(inner), 10, 20);
+  range.WillNeed(5, 10);
+  range.WillNeed(15, 100);
+  range.WillNeed(20, 1);
+  range.WillNeed(kMax, kMax);
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected = {{15, 10}, {25, 5}};
+  EXPECT_EQ(recording.hinted, expected);
+}
 
 }  // namespace
 }  // namespace lorvane::ntfs
