@@ -1,0 +1,41 @@
+#pragma once
+// The volume the command line names, opened for the readers that walk $MFT
+// themselves (the timeline, the change journal) rather than through the
+// scanner: a bare volume, a partition of a disk image, the bytes from an
+// offset, or a $MFT file copied off a volume.
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "cli/DiskImage.h"
+#include "cli/Options.h"
+#include "ntfs/ByteSource.h"
+#include "ntfs/Volume.h"
+
+namespace lorvane::cli {
+
+class OpenedVolume {
+ public:
+  OpenedVolume(std::unique_ptr<ntfs::ByteSource> source, ntfs::Volume volume)
+      : source_(std::move(source)), volume_(std::move(volume)) {}
+  OpenedVolume(OpenedVolume&&) = default;
+  OpenedVolume& operator=(OpenedVolume&&) = delete;
+  OpenedVolume(const OpenedVolume&) = delete;
+  OpenedVolume& operator=(const OpenedVolume&) = delete;
+  ~OpenedVolume() = default;
+
+  [[nodiscard]] const ntfs::Volume& volume() const noexcept { return volume_; }
+
+ private:
+  // The volume reads through the source: the source must outlive it and
+  // stay where it is, hence the pointer.
+  std::unique_ptr<ntfs::ByteSource> source_;
+  ntfs::Volume volume_;
+};
+
+// Opens what options names. On failure the NoVolume says why in one line
+// (without the file's name) and with the exit status that tells it.
+std::variant<OpenedVolume, NoVolume> OpenVolumeInput(const Options& options);
+
+}  // namespace lorvane::cli
