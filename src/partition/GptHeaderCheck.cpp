@@ -15,10 +15,15 @@ namespace {
 constexpr std::array<char, 8> kSignature{'E', 'F', 'I', ' ', 'P', 'A', 'R', 'T'};
 constexpr std::uint32_t kMinHeaderBytes = 92;
 constexpr std::size_t kChecksumAt = 16;
+// Every GPT writer makes arrays of 16 KiB (128 entries); a few give more
+// room. 16 MiB holds 131,072 entries, far past any table a person makes,
+// and bounds what libfdisk allocates on a large disk too.
+constexpr std::uint64_t kMaxEntryArrayBytes = std::uint64_t{16} << 20;
 
 std::uint32_t Crc32(std::span<const std::byte> bytes) {
-  return static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  // zlib takes bytes as its own unsigned char type.
+  const auto* data = reinterpret_cast<const Bytef*>(bytes.data());  // NOLINT
+  return static_cast<std::uint32_t>(crc32(0, data, static_cast<uInt>(bytes.size())));
 }
 
 std::string At(std::uint64_t lba) { return std::string("the GPT header at sector ").append(std::to_string(lba)); }
@@ -29,7 +34,7 @@ std::string At(std::uint64_t lba) { return std::string("the GPT header at sector
 std::optional<TableError> CheckOne(ntfs::ByteSource& image, std::uint64_t imageSize, std::uint32_t sectorSize,
                                    std::uint64_t lba, std::optional<std::uint64_t>* next) {
   std::vector<std::byte> sector(sectorSize);
-  if (lba > imageSize / sectorSize || !image.ReadAt(lba * sectorSize, sector).ok()) {
+  if (lba >= imageSize / sectorSize || !image.ReadAt(lba * sectorSize, sector).ok()) {
     return std::nullopt;  // libfdisk cannot read it either
   }
   const std::span<const std::byte> bytes(sector);
@@ -38,29 +43,31 @@ std::optional<TableError> CheckOne(ntfs::ByteSource& image, std::uint64_t imageS
       return std::nullopt;
     }
   }
-  const std::uint32_t headerBytes = LoadLE<std::uint32_t>(bytes.data() + 12);
+  const auto headerBytes = LoadLE<std::uint32_t>(bytes.data() + 12);
   if (headerBytes < kMinHeaderBytes || headerBytes > sectorSize) {
     return TableError{At(lba)
                           .append(" gives its own size as ")
                           .append(std::to_string(headerBytes))
                           .append(" bytes, outside its sector: it is damaged")};
   }
-  const std::uint32_t stored = LoadLE<std::uint32_t>(bytes.data() + kChecksumAt);
+  const auto stored = LoadLE<std::uint32_t>(bytes.data() + kChecksumAt);
   WriteLE<std::uint32_t>(sector, kChecksumAt, 0);
   if (Crc32(bytes.first(headerBytes)) != stored) {
     return std::nullopt;  // not trusted, so never used
   }
   const std::uint64_t entries = LoadLE<std::uint32_t>(bytes.data() + 80);
   const std::uint64_t entryBytes = LoadLE<std::uint32_t>(bytes.data() + 84);
-  if (entries * entryBytes > imageSize) {
+  const std::uint64_t arrayBytes = entries * entryBytes;  // both below 2^32: no overflow
+  if (arrayBytes > imageSize || arrayBytes > kMaxEntryArrayBytes) {
     return TableError{At(lba)
                           .append(" claims ")
                           .append(std::to_string(entries))
                           .append(" entries of ")
                           .append(std::to_string(entryBytes))
-                          .append(" bytes, more than the image's ")
-                          .append(std::to_string(imageSize))
-                          .append(" bytes: it is damaged")};
+                          .append(" bytes, more than ")
+                          .append(arrayBytes > imageSize ? "the image's " + std::to_string(imageSize) + " bytes"
+                                                         : std::string("any table holds (16 MiB)"))
+                          .append(": it is damaged")};
   }
   if (next != nullptr) {
     *next = LoadLE<std::uint64_t>(bytes.data() + 32);
