@@ -62,7 +62,8 @@ void Write(SparseImage& image, std::uint32_t sectorSize, const Header& h) {
   WriteLE<std::uint32_t>(s, 80, h.entries);
   WriteLE<std::uint32_t>(s, 84, h.entryBytes);
   const std::size_t summed = std::min<std::size_t>(h.headerBytes, s.size());
-  auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(summed)));
+  const auto* data = reinterpret_cast<const Bytef*>(s.data());  // NOLINT: zlib's own byte type
+  const auto crc = static_cast<std::uint32_t>(crc32(0, data, static_cast<uInt>(summed)));
   WriteLE<std::uint32_t>(s, 16, h.checksumRight ? crc : crc ^ 1U);
 }
 
