@@ -7,6 +7,7 @@
 #include <libfdisk/libfdisk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -41,15 +42,15 @@ int Collect(fdisk_context* /*context*/, fdisk_ask* ask, void* data) {
   return 0;
 }
 
-// libfdisk's words when an extended chain goes on past the partitions it
-// holds room for (the program runs in the C locale, so they are untranslated).
-bool SaysChainCut(const std::vector<std::string>& warnings) {
-  for (const std::string& text : warnings) {
-    if (text.find("Omitting partitions after") != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
+// libfdisk reads an MBR's extended chain up to partition 60 and warns when it
+// goes on. Its words may be translated, so the cut is known by the number
+// reached with a warning given, not by the text.
+constexpr int kLastChainPartition = 60;
+
+bool ChainCut(const PartitionTable& table, const std::vector<std::string>& warnings) {
+  return table.scheme == "dos" && !warnings.empty() &&
+         std::any_of(table.partitions.begin(), table.partitions.end(),
+                     [](const Partition& p) { return p.number >= kLastChainPartition; });
 }
 
 std::string TypeOf(fdisk_partition* partition, bool mbr) {
@@ -99,7 +100,6 @@ ntfs::Result<std::optional<PartitionTable>, TableError> ReadWith(const std::file
   if (table.sectorSize == 0 || !ToBytes(fdisk_get_nsectors(context.get()), table.sectorSize, table.imageSize)) {
     return ntfs::Fail(TableError{"the image's size cannot be read"});
   }
-  table.chainCut = SaysChainCut(warnings);
   fdisk_table* raw = nullptr;
   if (fdisk_get_partitions(context.get(), &raw) != 0) {
     fdisk_unref_table(raw);
@@ -133,6 +133,7 @@ ntfs::Result<std::optional<PartitionTable>, TableError> ReadWith(const std::file
     }
     table.partitions.push_back(std::move(p));
   }
+  table.chainCut = ChainCut(table, warnings);
   return std::optional<PartitionTable>{std::move(table)};
 }
 
