@@ -58,7 +58,8 @@ Chosen Take(const PartitionTable& table, const Partition& p) {
 }
 
 // MBR disks made for 4096-byte sectors read at 512 put every partition
-// elsewhere: worth a hint when nothing was found.
+// elsewhere and lose their logical ones: worth a hint when nothing, or not
+// the partition asked for, was found.
 std::string SectorHint(const PartitionTable& table, const Options& options) {
   return table.scheme == "dos" && !options.sectorSize && table.sectorSize == 512
              ? "\n(a disk made with 4096-byte sectors? --sector-size 4096 reads its table so)"
@@ -124,7 +125,8 @@ std::variant<Chosen, NoVolume> ChooseVolume(const Options& options) {
         return Take(table, p);
       }
     }
-    return NoVolume{kExitUsage, Join({"no partition ", number, " in the ", scheme, " table; it holds:", list(false)})};
+    return NoVolume{kExitUsage, Join({"no partition ", number, " in the ", scheme, " table; it holds:", list(false),
+                                      SectorHint(table, options)})};
   }
   if (found.size() == 1) {
     return Take(table, *found.front());
