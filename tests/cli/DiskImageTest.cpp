@@ -165,6 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
             kExitFailure,
             Lists::kNothing,
             {"no NTFS partition in the MBR table", "partition 2: sector 512, offset 262144", "--sector-size 4096"}},
+        DiskCase{"MBR with 4096-byte sectors, read at 512, its logical partition asked for",
+                 "mbr4096.img",
+                 {"--partition", "5"},
+                 kExitUsage,
+                 Lists::kNothing,
+                 {"no partition 5 in the MBR table", "--sector-size 4096"}},
         DiskCase{
             "MBR with 4096-byte sectors, told", "mbr4096.img", {"--sector-size", "4096"}, kExitOk, Lists::kVolumeA, {}},
         DiskCase{"MBR with 4096-byte sectors, the logical partition chosen",
