@@ -10,7 +10,7 @@ packages=(
   # real NTFS volumes and the independent oracle
   ntfs-3g ntfs-3g-dev attr sleuthkit dosfstools exfatprogs fuse3 zstd xxd
   # whole-disk images: reading their partition tables, and making them in tests
-  libblkid-dev fdisk zlib1g-dev
+  libfdisk-dev fdisk zlib1g-dev
   # the benchmark's script, its measure of peak memory, and the profiler used to tune the scan
   python3 linux-perf time
   # Windows cross builds, and their tests in a real window under Wine

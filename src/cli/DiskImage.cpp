@@ -35,48 +35,72 @@ std::string SchemeName(const PartitionTable& table) {
   if (table.scheme == "gpt") {
     return Join({"GPT (", std::to_string(table.sectorSize), "-byte sectors)"});
   }
-  return table.scheme == "dos" ? "MBR" : table.scheme;  // libblkid's name for the rarer kinds
+  if (table.scheme == "dos") {
+    return table.sectorSize == 512 ? "MBR" : Join({"MBR (", std::to_string(table.sectorSize), "-byte sectors)"});
+  }
+  return table.scheme;  // libfdisk's name for the rarer kinds (sun, sgi, bsd)
 }
 
 std::string Line(const PartitionTable& table, const Partition& p, bool ntfs) {
   return Join({"  partition ", std::to_string(p.number), ": ", DescribePlace(p, table.sectorSize), ", type ", p.type,
-               p.container ? " (extended)" : (ntfs ? ", NTFS" : "")});
+               p.container ? " (extended)" : (ntfs ? ", NTFS" : ""), p.fault.empty() ? "" : "; ", p.fault});
+}
+
+// A partition fdisk lists although the table's rules forbid it is listed as
+// fdisk would read it, with its fault told.
+Chosen Take(const PartitionTable& table, const Partition& p) {
+  std::string note;
+  if (!p.fault.empty()) {
+    note = Join({"partition ", std::to_string(p.number), " (", DescribePlace(p, table.sectorSize), ") ", p.fault,
+                 "; it is listed as fdisk lists it"});
+  }
+  return Chosen{ImageRange{p.offset, p.size}, std::move(note)};
+}
+
+// MBR disks made for 4096-byte sectors read at 512 put every partition
+// elsewhere and lose their logical ones: worth a hint when nothing, or not
+// the partition asked for, was found.
+std::string SectorHint(const PartitionTable& table, const Options& options) {
+  return table.scheme == "dos" && !options.sectorSize && table.sectorSize == 512
+             ? "\n(a disk made with 4096-byte sectors? --sector-size 4096 reads its table so)"
+             : "";
 }
 
 }  // namespace
 
-std::variant<ImageRange, NoVolume> ChooseVolume(const Options& options) {
+std::variant<Chosen, NoVolume> ChooseVolume(const Options& options) {
   if (options.offset) {
-    return ImageRange{*options.offset, std::nullopt};
+    return Chosen{ImageRange{*options.offset, std::nullopt}, {}};
   }
   ntfs::OsError openError;
   const auto source = ntfs::OpenFileByteSource(options.volume, openError);
   if (!source) {
-    return ImageRange{};  // the scan reports why it cannot be opened
+    return Chosen{};  // the scan reports why it cannot be opened
   }
   if (HoldsNtfs(*source, 0, ntfs::kBootSectorBytes)) {
     if (options.partition) {
       return NoVolume{kExitUsage, "a bare NTFS volume without a partition table: --partition has nothing to choose"};
     }
-    return ImageRange{};
+    return Chosen{};
   }
-  auto read = partition::ReadPartitionTable(options.volume);
+  auto read = partition::ReadPartitionTable(options.volume, options.sectorSize);
   if (!read) {
     return NoVolume{kExitFailure, Join({"bad partition table: ", read.error().message,
                                         " (--offset BYTES lists a volume whose start you know)"})};
   }
   if (!*read) {
     if (options.partition) {
-      return NoVolume{kExitFailure, "no partition table found: --partition has nothing to choose"};
+      return NoVolume{kExitUsage, "no partition table found: --partition has nothing to choose"};
     }
-    return ImageRange{};  // the scan reports what the image is not
+    return Chosen{};  // the scan reports what the image is not
   }
   const PartitionTable& table = **read;
   std::vector<bool> ntfs;
   std::vector<const Partition*> found;
   for (const Partition& p : table.partitions) {
     ntfs.push_back(!p.container && HoldsNtfs(*source, p.offset, p.size));
-    if (ntfs.back()) {
+    // A repeat from a looping chain is the same volume again, not a second one.
+    if (ntfs.back() && p.repeats == 0) {
       found.push_back(&p);
     }
   }
@@ -98,17 +122,19 @@ std::variant<ImageRange, NoVolume> ChooseVolume(const Options& options) {
           return NoVolume{kExitUsage, Join({"partition ", number,
                                             " is an extended partition, which holds the logical ones:", list(false)})};
         }
-        return ImageRange{p.offset, p.size};
+        return Take(table, p);
       }
     }
-    return NoVolume{kExitUsage, Join({"no partition ", number, " in the ", scheme, " table; it holds:", list(false)})};
+    return NoVolume{kExitUsage, Join({"no partition ", number, " in the ", scheme, " table; it holds:", list(false),
+                                      SectorHint(table, options)})};
   }
   if (found.size() == 1) {
-    return ImageRange{found.front()->offset, found.front()->size};
+    return Take(table, *found.front());
   }
   if (found.empty()) {
     return NoVolume{kExitFailure, Join({"no NTFS partition in the ", scheme, " table",
-                                        table.partitions.empty() ? ", which is empty" : "; it holds:", list(false)})};
+                                        table.partitions.empty() ? ", which is empty" : "; it holds:", list(false),
+                                        SectorHint(table, options)})};
   }
   return NoVolume{kExitUsage, Join({std::to_string(found.size()), " NTFS partitions in the ", scheme,
                                     " table; choose one with --partition N:", list(true)})};

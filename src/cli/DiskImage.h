@@ -10,12 +10,19 @@
 
 namespace lorvane::cli {
 
+// The volume chosen, and what the user must know of it: the fault of a
+// partition the table's rules forbid ("" when it keeps them).
+struct Chosen {
+  platform::image::ImageRange range;
+  std::string note;
+};
+
 // Why no volume could be chosen, and the exit status that tells it.
 struct NoVolume {
   int status = 1;
   std::string message;  // may hold several lines: the partitions to choose from
 };
 
-std::variant<platform::image::ImageRange, NoVolume> ChooseVolume(const Options& options);
+std::variant<Chosen, NoVolume> ChooseVolume(const Options& options);
 
 }  // namespace lorvane::cli

@@ -102,7 +102,11 @@ int List(const Options& options, const Streams& streams) {
       Say(streams.err, options.volume + ": " + none->message);
       return none->status;
     }
-    platform.MapDrive(options.letter, options.volume, std::get<platform::image::ImageRange>(place));
+    const auto& chosen = std::get<Chosen>(place);
+    if (!chosen.note.empty()) {
+      Say(streams.err, options.volume + ": " + chosen.note);
+    }
+    platform.MapDrive(options.letter, options.volume, chosen.range);
   }
   std::u16string shown;
   platform.SetMessageHandler([&](std::u16string_view text) { shown = text; });

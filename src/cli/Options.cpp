@@ -119,6 +119,13 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
         return UsageError{"option '--offset' needs a number of bytes"};
       }
       options.offset = *bytes;
+    } else if (name == "--sector-size") {
+      const auto text = value();
+      const auto bytes = text ? Number(*text, 4096) : std::nullopt;
+      if (!bytes || (*bytes != 512 && *bytes != 4096)) {
+        return UsageError{"option '--sector-size' needs 512 or 4096"};
+      }
+      options.sectorSize = static_cast<std::uint32_t>(*bytes);
     } else {
       return UsageError{"unknown option '" + arg + "'"};
     }
@@ -128,6 +135,11 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
   }
   if (options.partition && options.offset) {
     return UsageError{"options '--partition' and '--offset' both say where the volume is: give one"};
+  }
+  if (options.sectorSize && (options.offset || mftFile)) {
+    return UsageError{std::string("option '--sector-size' tells how to read a partition table, which ")
+                          .append(mftFile ? "'--mft'" : "'--offset'")
+                          .append(" reads none of: give one of them")};
   }
   if (mftFile && (options.partition || options.offset)) {
     return UsageError{
@@ -181,6 +193,12 @@ std::string HelpText() {
          "                       place in the table), as partx and lsblk number them.\n"
          "                       mmls numbers its rows differently: match its start\n"
          "                       sector with the sectors the lister names\n"
+         "  --sector-size 512|4096\n"
+         "                       the sector size the partition table is read with, as\n"
+         "                       fdisk -b and mmls -b take it: an MBR disk made with\n"
+         "                       4096-byte sectors needs it. Without it the disk's own\n"
+         "                       is used (512 for an image file), and a GPT is found at\n"
+         "                       either size\n"
          "  --offset BYTES       list the volume that starts BYTES into VOLUME, with no\n"
          "                       partition table read (a start sector of fdisk -l or mmls\n"
          "                       times their sector size)\n"

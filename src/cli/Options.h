@@ -20,6 +20,8 @@ struct Options {
   bool timings = false;                    // --timings
   std::optional<int> partition;            // --partition N: which partition of a disk image
   std::optional<std::uint64_t> offset;     // --offset BYTES: where the volume starts in the image
+  // --sector-size 512|4096: the sector size a partition table is read with
+  std::optional<std::uint32_t> sectorSize;
 };
 
 struct UsageError {

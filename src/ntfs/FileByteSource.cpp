@@ -66,7 +66,12 @@ class FileSource final : public ByteSource {
       }
       at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFU);
       at.OffsetHigh = static_cast<DWORD>(position >> 32);
-      const auto want = static_cast<DWORD>(std::min<std::size_t>(out.size() - done, 1U << 30));
+      // Nor may a read end beyond that: the bytes there lie past any end.
+      const std::uint64_t room = static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max()) - position;
+      const auto want = static_cast<DWORD>(std::min<std::uint64_t>({out.size() - done, 1U << 30, room}));
+      if (want == 0) {
+        return ReadStatus::PastEnd();
+      }
       DWORD got = 0;
       if (!::ReadFile(file_, out.data() + done, want, &got, &at)) {
         const DWORD code = ::GetLastError();
@@ -146,7 +151,14 @@ class FileSource final : public ByteSource {
       if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
         return ReadStatus::PastEnd();
       }
-      const std::size_t want = std::min<std::size_t>(out.size() - done, std::size_t{1} << 30);
+      // A read may not end beyond that either (pread refuses it as invalid):
+      // the bytes there lie past the end of any file.
+      const std::uint64_t room = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - position;
+      const auto want =
+          static_cast<std::size_t>(std::min<std::uint64_t>({out.size() - done, std::uint64_t{1} << 30, room}));
+      if (want == 0) {
+        return ReadStatus::PastEnd();
+      }
       const ssize_t got = ::pread(fd_, out.data() + done, want, static_cast<off_t>(position));
       if (got < 0) {
         if (errno == EINTR) {

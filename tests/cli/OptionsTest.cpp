@@ -140,10 +140,46 @@ TEST(ParseOptions, PartitionAndOffset) {
   }
 }
 
+// The sector size a partition table is read with: 512 or 4096, and only where
+// a table is read (not with --offset, nor with --mft).
+TEST(ParseOptions, SectorSize) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::uint32_t> sectorSize;
+    bool usageError;
+  } cases[] = {
+      {{"d.img"}, std::nullopt, false},
+      {{"--sector-size", "4096", "d.img"}, 4096, false},
+      {{"--sector-size=512", "d.img"}, 512, false},
+      {{"--sector-size", "4096", "--partition", "5", "d.img"}, 4096, false},
+      {{"--sector-size", "1024", "d.img"}, std::nullopt, true},
+      {{"--sector-size", "0", "d.img"}, std::nullopt, true},
+      {{"--sector-size", "4096k", "d.img"}, std::nullopt, true},
+      {{"--sector-size", "40960", "d.img"}, std::nullopt, true},
+      {{"--sector-size", "99999999999999999999999", "d.img"}, std::nullopt, true},
+      {{"d.img", "--sector-size"}, std::nullopt, true},
+      {{"--sector-size", "4096", "--offset", "1048576", "d.img"}, std::nullopt, true},
+      {{"--offset=0", "--sector-size=512", "d.img"}, std::nullopt, true},
+      {{"--sector-size", "4096", "--mft", "m.bin"}, std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = ParseOptions(c.args);
+    const std::string what = ::testing::PrintToString(c.args);
+    if (c.usageError) {
+      EXPECT_TRUE(std::holds_alternative<UsageError>(parsed)) << what;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << what;
+    EXPECT_EQ(std::get<Options>(parsed).sectorSize, c.sectorSize) << what;
+    EXPECT_EQ(std::get<Options>(parsed).volume, "d.img") << what;
+  }
+}
+
 TEST(HelpText, NamesTheUsage) {
   EXPECT_EQ(HelpText().rfind("Usage: lorvane-scan [options] VOLUME\n", 0), 0U);
   EXPECT_NE(HelpText().find("--timings"), std::string::npos) << "the benchmark looks for it";
   EXPECT_NE(HelpText().find("lorvane-scan [options] --mft FILE\n"), std::string::npos);
+  EXPECT_NE(HelpText().find("--sector-size 512|4096"), std::string::npos);
   EXPECT_EQ(VersionText().rfind("lorvane-scan ", 0), 0U);
 }
 

@@ -140,9 +140,20 @@ const std::vector<Row>& Rows() {
          Slot(b, kFirstEbr + 20000 * kSector, 1, 0x05, 0, 8);
        },
        cli::kExitOk, ""},
-      {"a logical partition outside its extended one", "mbr-logical.img",
+      {"a logical partition past its extended one and the image", "mbr-logical.img",
        [](Bytes& b) { Slot(b, kFirstEbr, 0, 0x07, 30000, 8192); }, cli::kExitFailure,
-       "no NTFS partition in the MBR table"},
+       "partition 5 (sector 34096, offset 17457152, 4194304 bytes (4.0 MiB); lies past the end of its extended "
+       "partition 2 (sectors 4096 to 28671)) reaches past the end of the image"},
+      {"a logical partition reaching past its extended one: listed as fdisk lists it", "mbr-logical.img",
+       [](Bytes& b) { Slot(b, 0, 1, 0x05, 4096, 4096); }, cli::kExitOk, ""},
+      {"a logical partition past its extended one, overlapping a primary", "mbr-logical.img",
+       [](Bytes& b) {
+         Slot(b, 0, 1, 0x05, 4096, 2048);
+         Slot(b, 0, 2, 0x83, 12288, 4096);
+       },
+       cli::kExitFailure,
+       "partition 3 (sector 12288, offset 6291456, 2097152 bytes (2.0 MiB)) overlaps partition 5 (sector 6144, offset "
+       "3145728, 4194304 bytes (4.0 MiB); lies past the end of its extended partition 2 (sectors 4096 to 6143))"},
       {"an extended chain of 1100 logical partitions", "mbr-logical.img",
        [](Bytes& b) {
          constexpr std::uint32_t kCount = 1100;
@@ -155,10 +166,19 @@ const std::vector<Row>& Rows() {
            }
          }
        },
-       cli::kExitFailure, "partitions, more than 1024: it is damaged"},
+       cli::kExitFailure, "the extended partition's chain goes on past partition 60, the last fdisk reads"},
       {"a GPT claiming 2^32-1 entries", "gpt512.img",
        [](Bytes& b) { Gpt(b, [](Bytes& g, std::size_t h) { Put(g, h + 80, 4, 0xFFFFFFFFU); }); }, cli::kExitFailure,
-       "protective MBR but neither of its GPT headers"},
+       "the GPT header at sector 1 claims 4294967295 entries of 128 bytes, more than the image's 16777216 bytes"},
+      {"a GPT whose backup header claims 2^32-1 entries, the primary broken", "gpt512.img",
+       [](Bytes& b) {
+         Gpt(b, [](Bytes& g, std::size_t h) { Put(g, h + 80, 4, 0xFFFFFFFFU); });
+         Put(b, kSector + 16, 4, Get(b, kSector + 16, 4) ^ 1U);
+       },
+       cli::kExitFailure, "the GPT header at sector 32767 claims 4294967295 entries"},
+      {"a GPT header giving its own size as 4 GiB", "gpt512.img",
+       [](Bytes& b) { Put(b, kSector + 12, 4, 0xFFFFFFFFU); }, cli::kExitFailure,
+       "the GPT header at sector 1 gives its own size as 4294967295 bytes"},
       {"a GPT whose entries lie far past the image", "gpt512.img",
        [](Bytes& b) { Gpt(b, [](Bytes& g, std::size_t h) { Put(g, h + 72, 8, std::uint64_t{1} << 40); }); },
        cli::kExitFailure, "protective MBR but neither of its GPT headers"},
@@ -172,7 +192,8 @@ const std::vector<Row>& Rows() {
        [](Bytes& b) { Put(b, kSector + 16, 4, Get(b, kSector + 16, 4) ^ 1U); }, cli::kExitOk, ""},
       {"a GPT entry reaching past the image", "gpt512.img",
        [](Bytes& b) { Gpt(b, [](Bytes& g, std::size_t h) { Put(g, GptEntry(g, h, 1) + 40, 8, 1000000000); }); },
-       cli::kExitFailure, "no NTFS partition in the GPT"},
+       cli::kExitFailure,
+       "partition 2 (sector 4096, offset 2097152, 511997903360 bytes (476.8 GiB)) reaches past the end of the image"},
       {"GPT entries overlapping", "gpt512.img",
        [](Bytes& b) { Gpt(b, [](Bytes& g, std::size_t h) { Put(g, GptEntry(g, h, 0) + 40, 8, 5000); }); },
        cli::kExitFailure,
@@ -209,7 +230,7 @@ TEST_P(CorruptTableTest, FailsClearlyOrListsTheVolume) {
   std::filesystem::remove_all(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, CorruptTableTest, ::testing::Range<std::size_t>(0, 13));
+INSTANTIATE_TEST_SUITE_P(Rows, CorruptTableTest, ::testing::Range<std::size_t>(0, 17));
 
 }  // namespace
 }  // namespace lorvane::testing

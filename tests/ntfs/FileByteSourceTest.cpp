@@ -59,6 +59,11 @@ TEST(FileByteSource, ReadsNothingPastTheEnd) {
   EXPECT_EQ(source->ReadAt(kFileSize - 1, two).kind, ReadStatus::Kind::kPastEnd);
   EXPECT_EQ(source->ReadAt(kFileSize, std::span(two).first(1)).kind, ReadStatus::Kind::kPastEnd);
   EXPECT_EQ(source->ReadAt(UINT64_MAX, std::span(two).first(1)).kind, ReadStatus::Kind::kPastEnd);
+  // Where the position plus the length passes the largest the system takes,
+  // which it refuses as invalid: still the end, not an error.
+  for (const std::uint64_t at : {std::uint64_t{INT64_MAX}, std::uint64_t{INT64_MAX} - 1, std::uint64_t{1} << 62}) {
+    EXPECT_EQ(source->ReadAt(at, two).kind, ReadStatus::Kind::kPastEnd) << at;
+  }
   EXPECT_TRUE(source->ReadAt(0, std::span(two).first(0)).ok());
   source->WillNeed(kFileSize - 1, UINT64_MAX);  // a hint past the end is harmless
   source->WillNeed(UINT64_MAX, 1);

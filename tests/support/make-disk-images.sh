@@ -9,6 +9,12 @@
 #   gpt4096.img      GPT, 4096-byte sectors: 1 (volume A)
 #   two-ntfs.img     MBR: 1 (volume A), 2 (volume B)
 #   no-ntfs.img      MBR: 1 Linux, empty
+#   past-extended.img      MBR: 1 Linux, 2 extended (12288, 4096 sectors),
+#                          5 (volume A) at 14336, 8192 sectors: past 2's end
+#   past-extended-two.img  the same with 1 (volume B) NTFS too
+#   mbr4096.img      MBR, 4096-byte sectors: 1 Linux, 2 extended holding 5
+#                    (volume A)
+#   no-table.img     1 MiB of zeros: no table, no volume
 # Made again only when this script changes; exits 77 when no FUSE mount can
 # be made here.
 set -euo pipefail
@@ -90,6 +96,43 @@ disk no-ntfs 8M 512 <<'T'
 label: dos
 start=2048, size=8192, type=83
 T
+
+# A logical partition reaching past its extended one: fdisk writes no such
+# table, so the extended partition is made large and then cut short (its
+# size in the MBR's second slot).
+# shrink NAME SLOT SECTORS: set an MBR slot's size.
+shrink() {
+  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($3 & 255)) $(($3 >> 8 & 255)) $(($3 >> 16 & 255)) $(($3 >> 24)))" |
+    dd of="$out/$1.tmp" bs=1 seek=$((446 + 16 * ($2 - 1) + 12)) conv=notrunc status=none
+}
+disk past-extended 16M 512 <<'T'
+label: dos
+start=2048, size=2048, type=83
+start=12288, size=12288, type=5
+start=14336, size=8192, type=7
+T
+shrink past-extended 2 4096
+put volume-a.img past-extended $((14336 * 512))
+
+disk past-extended-two 16M 512 <<'T'
+label: dos
+start=2048, size=8192, type=7
+start=12288, size=12288, type=5
+start=14336, size=8192, type=7
+T
+shrink past-extended-two 2 4096
+put volume-b.img past-extended-two $((2048 * 512))
+put volume-a.img past-extended-two $((14336 * 512))
+
+disk mbr4096 16M 4096 <<'T'
+label: dos
+start=256, size=256, type=83
+start=512, size=2048, type=5
+start=768, size=1024, type=7
+T
+put volume-a.img mbr4096 $((768 * 4096))
+
+truncate -s 1M "$out/no-table.tmp"
 
 for f in "$out"/*.tmp; do mv "$f" "${f%.tmp}.img"; done
 echo "$want" >"$stamp"
