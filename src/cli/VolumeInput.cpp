@@ -7,14 +7,15 @@
 namespace lorvane::cli {
 
 std::variant<OpenedVolume, NoVolume> OpenVolumeInput(const Options& options) {
-  platform::image::ImageRange range;
+  Chosen chosen;
   if (!options.mftFile) {
     auto place = ChooseVolume(options);
     if (auto* none = std::get_if<NoVolume>(&place)) {
       return std::move(*none);
     }
-    range = std::get<platform::image::ImageRange>(place);
+    chosen = std::get<Chosen>(std::move(place));
   }
+  const platform::image::ImageRange& range = chosen.range;
   ntfs::OsError openError;
   std::unique_ptr<ntfs::ByteSource> source = ntfs::OpenFileByteSource(options.volume, openError);
   if (!source) {
@@ -27,7 +28,7 @@ std::variant<OpenedVolume, NoVolume> OpenVolumeInput(const Options& options) {
   if (!volume) {
     return NoVolume{kExitFailure, ntfs::Describe(volume.error())};
   }
-  return OpenedVolume(std::move(source), std::move(volume).value());
+  return OpenedVolume(std::move(source), std::move(volume).value(), std::move(chosen.note));
 }
 
 }  // namespace lorvane::cli

@@ -17,8 +17,8 @@ namespace lorvane::cli {
 
 class OpenedVolume {
  public:
-  OpenedVolume(std::unique_ptr<ntfs::ByteSource> source, ntfs::Volume volume)
-      : source_(std::move(source)), volume_(std::move(volume)) {}
+  OpenedVolume(std::unique_ptr<ntfs::ByteSource> source, ntfs::Volume volume, std::string note)
+      : source_(std::move(source)), volume_(std::move(volume)), note_(std::move(note)) {}
   OpenedVolume(OpenedVolume&&) = default;
   OpenedVolume& operator=(OpenedVolume&&) = delete;
   OpenedVolume(const OpenedVolume&) = delete;
@@ -26,12 +26,16 @@ class OpenedVolume {
   ~OpenedVolume() = default;
 
   [[nodiscard]] const ntfs::Volume& volume() const noexcept { return volume_; }
+  // What the user should hear of the choice of partition (a fault it has),
+  // or nothing.
+  [[nodiscard]] const std::string& note() const noexcept { return note_; }
 
  private:
   // The volume reads through the source: the source must outlive it and
   // stay where it is, hence the pointer.
   std::unique_ptr<ntfs::ByteSource> source_;
   ntfs::Volume volume_;
+  std::string note_;
 };
 
 // Opens what options names. On failure the NoVolume says why in one line
