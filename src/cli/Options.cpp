@@ -39,6 +39,57 @@ std::optional<std::uint64_t> Number(const std::string& text, std::uint64_t max) 
   return value;
 }
 
+std::optional<OutputFormat> FormatNamed(const std::string& name) {
+  if (name == "paths") {
+    return OutputFormat::kPaths;
+  }
+  if (name == "bodyfile") {
+    return OutputFormat::kBodyfile;
+  }
+  if (name == "csv") {
+    return OutputFormat::kCsv;
+  }
+  if (name == "jsonl") {
+    return OutputFormat::kJsonl;
+  }
+  if (name == "text") {
+    return OutputFormat::kText;
+  }
+  return std::nullopt;
+}
+
+// Which options go with which format: the paths listing's own options take
+// no other format.
+std::optional<UsageError> CheckFormat(const Options& options) {
+  const OutputFormat format = options.Format();
+  if (format != OutputFormat::kPaths) {
+    if (options.listingFile) {
+      return UsageError{"option '--listing-file' writes the paths listing: it takes no other '--format'"};
+    }
+    if (options.seek) {
+      return UsageError{"option '--seek' searches the paths listing: it takes no other '--format'"};
+    }
+    if (options.nulTerminated) {
+      return UsageError{"option '-0' ends the paths listing's lines: it takes no other '--format'"};
+    }
+  }
+  if (options.mountPoint && format != OutputFormat::kBodyfile) {
+    return UsageError{"option '--mount-point' is for '--format bodyfile'"};
+  }
+  if (options.output && options.listingFile) {
+    return UsageError{"options '--output' and '--listing-file' both name the file to write: give one"};
+  }
+  return std::nullopt;
+}
+
+// The change journal's listing is the only one written as text.
+std::optional<UsageError> CheckTextFormat(const Options& options) {
+  if (options.Format() == OutputFormat::kText) {
+    return UsageError{"'--format text' is for the change journal's listing"};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& args) {
@@ -119,12 +170,37 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
         return UsageError{"option '--offset' needs a number of bytes"};
       }
       options.offset = *bytes;
+    } else if (name == "--format") {
+      const auto text = value();
+      const auto format = text ? FormatNamed(*text) : std::nullopt;
+      if (!format) {
+        return UsageError{"option '--format' needs one of paths, bodyfile, csv, jsonl"};
+      }
+      options.format = *format;
+    } else if (name == "--output") {
+      const auto text = value();
+      if (!text || text->empty()) {
+        return UsageError{"option '--output' needs a file name"};
+      }
+      options.output = *text;
+    } else if (name == "--mount-point") {
+      const auto text = value();
+      if (!text) {
+        return UsageError{"option '--mount-point' needs a text"};
+      }
+      options.mountPoint = *text;
     } else {
       return UsageError{"unknown option '" + arg + "'"};
     }
   }
   if (options.help || options.version) {
     return options;
+  }
+  if (auto error = CheckFormat(options)) {
+    return *error;
+  }
+  if (auto error = CheckTextFormat(options)) {
+    return *error;
   }
   if (options.partition && options.offset) {
     return UsageError{"options '--partition' and '--offset' both say where the volume is: give one"};

@@ -1,0 +1,129 @@
+#include "timeline/Fields.h"
+
+#include "base/FileTime.h"
+#include "base/FlagNames.h"
+#include "ntfs/Attributes.h"
+#include "ntfs/MftEnumerator.h"
+
+namespace lorvane::timeline {
+namespace {
+
+enum Field : std::size_t {
+  kEntry,
+  kSequence,
+  kParentEntry,
+  kParentSequence,
+  kInUse,
+  kIsDirectory,
+  kPath,
+  kName,
+  kStream,
+  kStreamType,
+  kSize,
+  kAllocated,
+  kSiCreated,
+  kSiModified,
+  kSiChanged,
+  kSiAccessed,
+  kFnCreated,
+  kFnModified,
+  kFnChanged,
+  kFnAccessed,
+  kFlags,
+  kUsn,
+  kSecurityId,
+  kOwnerId,
+  kLinks,
+  kDamaged,
+};
+
+void Number(FieldValues& out, Field field, std::uint64_t value) {
+  out.text[field] = std::to_string(value);
+  out.present[field] = true;
+}
+
+void Bool(FieldValues& out, Field field, bool value) {
+  out.text[field] = value ? "true" : "false";
+  out.present[field] = true;
+}
+
+void Time(FieldValues& out, Field field, std::uint64_t fileTime) {
+  std::string text;
+  AppendIsoFileTime(fileTime, text);
+  if (!text.empty()) {
+    out.text[field] = std::move(text);
+    out.present[field] = true;
+  }
+}
+
+void Times(FieldValues& out, Field first, const ntfs::StandardTimes& times) {
+  Time(out, first, times.created);
+  Time(out, static_cast<Field>(first + 1), times.modified);
+  Time(out, static_cast<Field>(first + 2), times.changed);
+  Time(out, static_cast<Field>(first + 3), times.accessed);
+}
+
+}  // namespace
+
+bool IsTableRow(const Row& row) { return row.kind == RowKind::kStream || row.kind == RowKind::kBare; }
+
+void FillFields(const Row& row, char16_t letter, FieldValues& out) {
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    out.text[i].reset();
+    out.names[i].clear();
+    out.present[i] = false;
+  }
+  const ntfs::RecordDetails& record = *row.record;
+  Number(out, kEntry, record.index);
+  Number(out, kSequence, record.sequence);
+  if (row.name != nullptr) {
+    Number(out, kParentEntry, row.name->parentReference & ntfs::kRecordIndexMask);
+    Number(out, kParentSequence, row.name->parentReference >> 48);
+    Times(out, kFnCreated, row.name->times);
+  }
+  Bool(out, kInUse, record.InUse());
+  Bool(out, kIsDirectory, record.IsDirectory());
+  std::u16string& path = out.names[kPath];
+  path.push_back(letter);
+  path.append(u":\\");
+  if (!row.root) {
+    for (const char16_t c : row.folder) {
+      path.push_back(c == u'/' ? u'\\' : c);
+    }
+    if (!row.folder.empty()) {
+      path.push_back(u'\\');
+    }
+    path.append(row.listedName);
+  }
+  out.present[kPath] = true;
+  out.names[kName] = row.listedName;
+  out.present[kName] = true;
+  out.present[kStream] = true;
+  if (row.stream != nullptr) {
+    out.names[kStream] = row.stream->name;
+    out.text[kStreamType] = row.stream->type == ntfs::kAttrData ? "$DATA" : "$INDEX_ROOT";
+    out.present[kStreamType] = true;
+    Number(out, kSize, row.stream->size);
+    Number(out, kAllocated, row.stream->allocatedSize);
+  }
+  if (const auto& si = record.standard) {
+    Times(out, kSiCreated, si->times);
+    std::string flags;
+    AppendFlagNames(si->flags, FileAttributeNames(), flags);
+    out.text[kFlags] = std::move(flags);
+    out.present[kFlags] = true;
+    if (si->usn) {
+      Number(out, kUsn, *si->usn);
+    }
+    if (si->securityId) {
+      Number(out, kSecurityId, *si->securityId);
+    }
+    if (si->ownerId) {
+      Number(out, kOwnerId, *si->ownerId);
+    }
+  }
+  Number(out, kLinks, row.links);
+  Bool(out, kDamaged, record.damaged);
+}
+
+}  // namespace lorvane::timeline
