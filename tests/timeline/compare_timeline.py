@@ -122,6 +122,11 @@ def has_attribute_list(image, entry):
     return b"$ATTRIBUTE_LIST" in run(["istat", image, entry])
 
 
+def is_extension_record(image, entry):
+    text = run(["istat", image, entry])
+    return b"Allocated File" in text and b"$STANDARD_INFORMATION" not in text
+
+
 def without_list_ids(lines, entries):
     """[D] Files with an attribute list: TSK numbers their attributes by the
     list's entries and may leave out their ($FILE_NAME) line; compared
@@ -148,6 +153,11 @@ def compare_body(image, lister, jsonl_rows, mount):
     differing = {split_body(line)[2].split("-")[0] for line in ((a - b) + (b - a)).elements()}
     listed = {entry for entry in differing if has_attribute_list(image, entry)}
     a, b = without_list_ids(a, listed), without_list_ids(b, listed)
+    # [D] fls lists an in-use extension record that holds a $FILE_NAME (the
+    # one of $MFT's when $MFT has an attribute list) as a file of its own.
+    for entry in differing - listed:
+        if is_extension_record(image, entry):
+            b = Counter({line: n for line, n in b.items() if split_body(line)[2].split("-")[0] != entry})
     for line in sorted((a - b).elements()):
         fail("%s: body file (-m %s) has, fls has not: %s" % (image, mount, line))
     for line in sorted((b - a).elements()):
