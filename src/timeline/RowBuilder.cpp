@@ -12,6 +12,15 @@ bool IsLong(const ntfs::FileNameDetails& name) { return name.nameSpace != ntfs::
 
 }  // namespace
 
+std::uint64_t RecordRows::Emit(const Row& row) {
+  if (written_ >= kMaxRowsPerRecord) {
+    return 0;
+  }
+  ++written_;
+  writer_.Write(row);
+  return 1;
+}
+
 std::uint64_t RecordRows::WriteName(const ntfs::RecordDetails& record, const ntfs::FileNameDetails* name,
                                     char nameType) {
   Row row;
@@ -27,22 +36,19 @@ std::uint64_t RecordRows::WriteName(const ntfs::RecordDetails& record, const ntf
   for (const ntfs::StreamDetails& stream : record.streams) {
     row.kind = RowKind::kStream;
     row.stream = &stream;
-    writer_.Write(row);
-    ++rows;
+    rows += Emit(row);
   }
   row.stream = nullptr;
   if (times_ != nullptr) {
     row.kind = RowKind::kFileName;
     row.times = times_;
-    writer_.Write(row);
+    rows += Emit(row);
     row.times = nullptr;
-    ++rows;
   }
   // [T] A record with neither $DATA nor $INDEX_ROOT still gets a line.
   if (record.streams.empty()) {
     row.kind = RowKind::kBare;
-    writer_.Write(row);
-    ++rows;
+    rows += Emit(row);
   }
   return rows;
 }
@@ -72,13 +78,13 @@ std::uint64_t RecordRows::WriteDots(const ntfs::RecordDetails& record) {
     row.nameType = 'd';
     row.deleted = !record.InUse();
     row.links = links_;
-    writer_.Write(row);
-    ++rows;
+    rows += Emit(row);
   }
   return rows;
 }
 
 std::uint64_t RecordRows::Write(const ntfs::RecordDetails& record) {
+  written_ = 0;
   times_ = nullptr;
   links_ = 0;
   for (const ntfs::FileNameDetails& name : record.names) {
@@ -175,9 +181,9 @@ RowStats BuildRows(const ntfs::Volume& volume, EntryTree& tree, RowWriter& write
       continue;
     }
     reader.Decode(record.index, record.bytes, *header, details);
-    stats.damaged += details.damaged ? 1 : 0;
     stats.listsOutsideMft += details.listOutsideMft ? 1 : 0;
     const std::uint64_t written = rows.Write(details);
+    stats.damaged += details.damaged || rows.Cut() ? 1U : 0U;
     stats.records += written != 0 ? 1 : 0;
     stats.rows += written;
   }
