@@ -70,7 +70,9 @@ bool EntryTree::IsFolder(std::uint64_t index) const {
 std::optional<std::uint64_t> EntryTree::FolderOf(std::uint64_t index, bool inUse, std::uint64_t parentReference) const {
   const std::uint64_t parent = parentReference & ntfs::kRecordIndexMask;
   const auto parentSequence = static_cast<std::uint16_t>(parentReference >> 48);
-  if (index == kRootRecord || !IsFolder(parent)) {
+  // [U] A name whose parent is its own record is listed nowhere: the record
+  // goes to $OrphanFiles rather than into itself.
+  if (index == kRootRecord || parent == index || !IsFolder(parent)) {
     return std::nullopt;
   }
   const Node& folder = nodes_[static_cast<std::size_t>(parent)];
