@@ -72,6 +72,8 @@ void AttributeName(const AttributeView& attr, std::u16string& out) {
   AssignName(attr.bytes.subspan(offset, 2U * attr.nameLength), out);
 }
 
+// [D] An attribute keeps the id (instance) its record gives it, also in a
+// file with an attribute list, where fls numbers attributes by the list.
 std::optional<StreamDetails> ParseStream(const AttributeView& attr) {
   StreamDetails stream;
   stream.type = attr.type;

@@ -116,7 +116,8 @@ std::uint64_t RecordRows::Write(const ntfs::RecordDetails& record) {
     tree_.AppendFolderPath(*folder, folder_);
     listed_ = name.name;
     // [T] A name found in its folder's index shows its own type; one found
-    // only through $MFT (a deleted one) shows '-'.
+    // only through $MFT (a deleted one) shows '-'. [D] Also where fls finds a
+    // deleted name in the index's slack as well and shows 'r' or 'd'.
     const bool fromIndex = record.InUse() && tree_.InUse(*folder);
     const char type = fromIndex ? (record.IsDirectory() ? 'd' : 'r') : '-';
     rows += WriteName(record, &name, type);
@@ -126,7 +127,8 @@ std::uint64_t RecordRows::Write(const ntfs::RecordDetails& record) {
   const bool neverUsed = !record.InUse() && !record.standard && record.names.empty() && record.streams.empty();
   if (!listed && !neverUsed && (!record.InUse() || links_ > 0)) {
     // [T] Free records no name reaches, under $OrphanFiles: with their first
-    // long name, or as OrphanFile-N.
+    // long name, or as OrphanFile-N. [D] So are in-use ones with a long name
+    // that reaches no folder, which fls leaves out.
     const EntryTree::Placement placement = tree_.PlaceOf(record.index);
     folder_.assign(u"$OrphanFiles");
     listed_.clear();
@@ -173,6 +175,8 @@ RowStats BuildRows(const ntfs::Volume& volume, EntryTree& tree, RowWriter& write
     if (progress && record.index % kProgressEvery == 0) {
       progress(record.index, count);
     }
+    // [D] Extension records are read as part of their file, never listed as
+    // files of their own.
     if (!record.readable || ntfs::CheckSignature(record.bytes) || ntfs::PeekBaseReference(record.bytes) != 0) {
       continue;
     }

@@ -14,7 +14,8 @@ namespace lorvane::timeline {
 void AppendTskName(std::u16string_view name, std::string& out);
 
 // A file time as the body file's whole seconds since 1970: [T] truncated;
-// 0 for a time before 1970 or one past what 32 bits hold.
+// [D] 0 for a time before 1970 or one past what 32 bits hold (as current
+// TSK prints it; 4.11.1 wraps it).
 std::uint32_t BodyTime(std::uint64_t fileTime);
 
 }  // namespace lorvane::timeline
