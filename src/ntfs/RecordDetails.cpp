@@ -53,6 +53,7 @@ std::optional<FileNameDetails> ParseName(const AttributeView& attr) {
   name.parentReference = view->parentReference;
   name.nameSpace = view->nameSpace;
   name.instance = attr.instance;
+  name.listedId = attr.instance;
   name.valueLength = static_cast<std::uint32_t>(attr.value.size());
   name.times = ReadTimes(value + 0x08);
   name.allocatedSize = LoadLE<std::uint64_t>(value + 0x28);
@@ -72,12 +73,11 @@ void AttributeName(const AttributeView& attr, std::u16string& out) {
   AssignName(attr.bytes.subspan(offset, 2U * attr.nameLength), out);
 }
 
-// [D] An attribute keeps the id (instance) its record gives it, also in a
-// file with an attribute list, where fls numbers attributes by the list.
 std::optional<StreamDetails> ParseStream(const AttributeView& attr) {
   StreamDetails stream;
   stream.type = attr.type;
   stream.instance = attr.instance;
+  stream.listedId = attr.instance;
   stream.resident = !attr.nonResident;
   if (attr.nonResident) {
     // Later pieces of a stream spread over records carry no sizes.
@@ -109,6 +109,7 @@ void RecordDetailsReader::Decode(std::uint64_t index, std::span<const std::byte>
   out.streams.clear();
   out.damaged = false;
   out.listOutsideMft = false;
+  listed_.clear();
   TakeAttributes(record, header, out, false);
 }
 
@@ -139,8 +140,11 @@ RecordDetailsReader::ListLoad RecordDetailsReader::LoadList(const AttributeView&
 }
 
 // [U] The records the list names are read in the order it first names them,
-// each once, and all their attributes taken there: the order in which the
-// names are met decides which one's times the body file shows.
+// each once, and all their attributes taken there.
+// [T] The Sleuth Kit numbers the attributes the list places outside the base
+// record anew: each (type, name) the list names, once, in the list's order,
+// counting on from the larger of the list attribute's own id and the ids the
+// list holds.
 void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHeader& header, RecordDetails& out) {
   std::span<const std::byte> bytes;
   switch (LoadList(list, bytes)) {
@@ -154,9 +158,10 @@ void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHead
       return;
   }
   segments_.clear();
+  std::uint16_t nextId = list.instance;
   AttributeListWalker walker(bytes);
   AttributeListEntry item;
-  for (;;) {
+  for (std::size_t offset = 0;;) {
     const auto step = walker.Next(item);
     if (step == AttributeListWalker::Step::kCorrupt) {
       out.damaged = true;
@@ -165,7 +170,28 @@ void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHead
     if (step == AttributeListWalker::Step::kEnd) {
       break;
     }
+    // The entry's name, checked against the entry by the walker.
+    const std::size_t length = LoadLE<std::uint16_t>(bytes.data() + offset + 4);
+    const std::size_t nameOffset = LoadLE<std::uint8_t>(bytes.data() + offset + 7);
+    if (item.nameLength == 0) {
+      nameScratch_.clear();
+    } else {
+      AssignName(bytes.subspan(offset + nameOffset, 2U * item.nameLength), nameScratch_);
+    }
+    offset += length;
+    nextId = std::max(nextId, item.instance);
     const std::uint64_t segment = item.segmentReference & kRecordIndexMask;
+    const bool known = std::any_of(listed_.begin(), listed_.end(), [&](const ListedAttribute& a) {
+      return a.type == item.type && a.name == nameScratch_;
+    });
+    if (!known && listed_.size() < kMaxExtensionReads) {
+      listed_.push_back({item.type, nameScratch_, 0});
+      if (segment == out.index) {
+        // [T] First named in the base record: the same (type, name) in an
+        // extension record takes the id 0 (TSK leaves its new id unset).
+        listed_.back().id = UINT16_MAX;
+      }
+    }
     if (segment == out.index || std::find(segments_.begin(), segments_.end(), segment) != segments_.end()) {
       continue;
     }
@@ -175,8 +201,11 @@ void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHead
     }
     segments_.push_back(segment);
   }
-  // Copied: the list may lie in listBuffer_, which the loop below leaves
-  // alone, but segments_ is all it needs.
+  for (ListedAttribute& attribute : listed_) {
+    if (attribute.id != UINT16_MAX) {
+      attribute.id = ++nextId;
+    }
+  }
   for (const std::uint64_t segment : segments_) {
     if (segment >= volume_.RecordCount()) {
       out.damaged = true;
@@ -196,18 +225,31 @@ void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHead
 }
 
 void RecordDetailsReader::TakeAttributes(std::span<const std::byte> record, const RecordHeader& header,
-                                         RecordDetails& out, bool skipList) {
+                                         RecordDetails& out, bool extension) {
   AttributeWalker walker(record, header);
   AttributeView attr;
-  bool listTaken = skipList;
+  bool listTaken = extension;
+  std::optional<AttributeView> list;
+  const auto listedId = [&](const AttributeView& a, std::uint16_t own) -> std::uint16_t {
+    if (!extension) {
+      return own;
+    }
+    AttributeName(a, nameScratch_);
+    for (const ListedAttribute& listed : listed_) {
+      if (listed.type == a.type && listed.name == nameScratch_) {
+        return listed.id == UINT16_MAX ? std::uint16_t{0} : listed.id;
+      }
+    }
+    return own;
+  };
   for (;;) {
     const auto step = walker.Next(attr);
     if (step == AttributeWalker::Step::kEnd) {
-      return;
+      break;
     }
     if (step == AttributeWalker::Step::kCorrupt) {
       out.damaged = true;
-      return;
+      break;
     }
     switch (attr.type) {
       case kAttrStandardInformation:
@@ -218,6 +260,7 @@ void RecordDetailsReader::TakeAttributes(std::span<const std::byte> record, cons
         break;
       case kAttrFileName:
         if (auto name = ParseName(attr)) {
+          name->listedId = listedId(attr, name->instance);
           out.names.push_back(std::move(*name));
         } else {
           out.damaged = true;
@@ -228,18 +271,25 @@ void RecordDetailsReader::TakeAttributes(std::span<const std::byte> record, cons
         if (attr.type == kAttrIndexRoot && attr.nonResident) {
           out.damaged = true;
         } else if (auto stream = ParseStream(attr)) {
+          stream->listedId = listedId(attr, stream->instance);
           out.streams.push_back(std::move(*stream));
         }
         break;
       case kAttrAttributeList:
         if (!listTaken) {
           listTaken = true;
-          FollowList(attr, header, out);
+          list = attr;
         }
         break;
       default:
         break;
     }
+  }
+  // [T] The list is followed once the record's own attributes are taken:
+  // the last long name met, whose times the body file shows, is then the
+  // last one the extension records hold.
+  if (list) {
+    FollowList(*list, header, out);
   }
 }
 

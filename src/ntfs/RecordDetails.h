@@ -43,7 +43,8 @@ struct StandardDetails {
 struct FileNameDetails {
   std::uint64_t parentReference = 0;
   std::uint8_t nameSpace = 0;
-  std::uint16_t instance = 0;
+  std::uint16_t instance = 0;  // the attribute's id in its record
+  std::uint16_t listedId = 0;  // the id The Sleuth Kit gives it (see FollowList)
   std::uint32_t valueLength = 0;
   StandardTimes times;
   std::uint64_t allocatedSize = 0;
@@ -57,6 +58,7 @@ struct FileNameDetails {
 struct StreamDetails {
   std::uint32_t type = 0;  // kAttrData or kAttrIndexRoot
   std::uint16_t instance = 0;
+  std::uint16_t listedId = 0;  // the id The Sleuth Kit gives it (see FollowList)
   bool resident = true;
   std::uint64_t size = 0;           // value length, or the data size
   std::uint64_t allocatedSize = 0;  // 8-byte rounded value length when resident
@@ -107,6 +109,15 @@ class RecordDetailsReader {
   std::vector<Extent> listExtents_;
   std::vector<std::byte> extension_;
   std::vector<std::uint64_t> segments_;
+  // The attributes the list names outside the base record, each (type,
+  // name) once, with the id The Sleuth Kit numbers it by.
+  struct ListedAttribute {
+    std::uint32_t type = 0;
+    std::u16string name;
+    std::uint16_t id = 0;
+  };
+  std::vector<ListedAttribute> listed_;
+  std::u16string nameScratch_;
   std::uint64_t extensionReads_ = 0;
 };
 

@@ -106,10 +106,10 @@ void BodyfileWriter::Line(const Row& row) {
     out.push_back('-');
     AppendNumber(stream->type, out);
     out.push_back('-');
-    AppendNumber(stream->instance, out);
+    AppendNumber(stream->listedId, out);
   } else if (row.kind == RowKind::kFileName) {
     out.append("-48-");
-    AppendNumber(row.times->instance, out);
+    AppendNumber(row.attribute->listedId, out);
   }
   out.push_back('|');
   AppendMode(row, out);
@@ -123,7 +123,7 @@ void BodyfileWriter::Line(const Row& row) {
   if (stream != nullptr) {
     size = static_cast<std::int64_t>(stream->size);
   } else if (row.kind == RowKind::kFileName) {
-    size = row.times->valueLength;
+    size = row.attribute->valueLength;
   }
   out.append(std::to_string(size));
   if (row.kind == RowKind::kFileName) {

@@ -65,7 +65,9 @@ void Times(FieldValues& out, Field first, const ntfs::StandardTimes& times) {
 
 }  // namespace
 
-bool IsTableRow(const Row& row) { return row.kind == RowKind::kStream || row.kind == RowKind::kBare; }
+bool IsTableRow(const Row& row) {
+  return (row.kind == RowKind::kStream || row.kind == RowKind::kBare) && !row.extension;
+}
 
 void FillFields(const Row& row, char16_t letter, FieldValues& out) {
   for (std::size_t i = 0; i < kFields.size(); ++i) {

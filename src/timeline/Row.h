@@ -19,10 +19,11 @@ enum class RowKind {
 
 struct Row {
   RowKind kind = RowKind::kStream;
-  const ntfs::RecordDetails* record = nullptr;   // null for kOrphanFolder
-  const ntfs::FileNameDetails* name = nullptr;   // the row's own name; null for OrphanFile-N and kDot
-  const ntfs::FileNameDetails* times = nullptr;  // kFileName: the name whose times it shows
-  const ntfs::StreamDetails* stream = nullptr;   // kStream and kDot
+  const ntfs::RecordDetails* record = nullptr;       // null for kOrphanFolder
+  const ntfs::FileNameDetails* name = nullptr;       // the row's own name; null for OrphanFile-N and kDot
+  const ntfs::FileNameDetails* times = nullptr;      // kFileName: the name whose times it shows
+  const ntfs::FileNameDetails* attribute = nullptr;  // kFileName: the attribute whose id and size it shows
+  const ntfs::StreamDetails* stream = nullptr;       // kStream and kDot
   // The folder's path from the root, names joined by '/' (empty for the
   // root), and the name the row is listed under.
   std::u16string_view folder;
@@ -30,6 +31,7 @@ struct Row {
   char nameType = 'r';  // 'r', 'd', '-' (found through $MFT only), 'V'
   bool deleted = false;
   bool root = false;              // the root folder's own rows, listed under "."
+  bool extension = false;         // an extension record listed as a file (body file only)
   std::uint32_t links = 0;        // the record's long names
   std::uint64_t orphanInode = 0;  // kOrphanFolder: its inode number
 };

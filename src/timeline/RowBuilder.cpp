@@ -1,6 +1,7 @@
 #include "timeline/RowBuilder.h"
 
 #include "ntfs/Attributes.h"
+#include "ntfs/MftEnumerator.h"
 #include "ntfs/MftRecordStream.h"
 
 namespace lorvane::timeline {
@@ -21,9 +22,10 @@ std::uint64_t RecordRows::Emit(const Row& row) {
   return 1;
 }
 
-std::uint64_t RecordRows::WriteName(const ntfs::RecordDetails& record, const ntfs::FileNameDetails* name,
-                                    char nameType) {
+std::uint64_t RecordRows::WriteName(const ntfs::RecordDetails& record, const ntfs::FileNameDetails* name, char nameType,
+                                    bool extension) {
   Row row;
+  row.extension = extension;
   row.record = &record;
   row.name = name;
   row.folder = folder_;
@@ -39,11 +41,20 @@ std::uint64_t RecordRows::WriteName(const ntfs::RecordDetails& record, const ntf
     rows += Emit(row);
   }
   row.stream = nullptr;
+  // [T] The "($FILE_NAME)" line goes with the attribute whose id is the one
+  // the last long name has in its record: with an attribute list, whose
+  // attributes The Sleuth Kit numbers anew, there may be none, or another.
   if (times_ != nullptr) {
     row.kind = RowKind::kFileName;
     row.times = times_;
-    rows += Emit(row);
+    for (const ntfs::FileNameDetails& attribute : record.names) {
+      if (attribute.listedId == times_->instance) {
+        row.attribute = &attribute;
+        rows += Emit(row);
+      }
+    }
     row.times = nullptr;
+    row.attribute = nullptr;
   }
   // [T] A record with neither $DATA nor $INDEX_ROOT still gets a line.
   if (record.streams.empty()) {
@@ -83,7 +94,7 @@ std::uint64_t RecordRows::WriteDots(const ntfs::RecordDetails& record) {
   return rows;
 }
 
-std::uint64_t RecordRows::Write(const ntfs::RecordDetails& record) {
+void RecordRows::CountLongNames(const ntfs::RecordDetails& record) {
   written_ = 0;
   times_ = nullptr;
   links_ = 0;
@@ -94,6 +105,26 @@ std::uint64_t RecordRows::Write(const ntfs::RecordDetails& record) {
       ++links_;
     }
   }
+}
+
+std::uint64_t RecordRows::WriteExtension(const ntfs::RecordDetails& record) {
+  CountLongNames(record);
+  std::uint64_t rows = 0;
+  for (const ntfs::FileNameDetails& name : record.names) {
+    const auto folder = IsLong(name) ? tree_.FolderOf(record.index, true, name.parentReference) : std::nullopt;
+    if (!folder) {
+      continue;
+    }
+    folder_.clear();
+    tree_.AppendFolderPath(*folder, folder_);
+    listed_ = name.name;
+    rows += WriteName(record, &name, '-', true);
+  }
+  return rows;
+}
+
+std::uint64_t RecordRows::Write(const ntfs::RecordDetails& record) {
+  CountLongNames(record);
   std::uint64_t rows = 0;
   if (record.index == kRootRecord) {
     folder_.clear();
@@ -175,18 +206,24 @@ RowStats BuildRows(const ntfs::Volume& volume, EntryTree& tree, RowWriter& write
     if (progress && record.index % kProgressEvery == 0) {
       progress(record.index, count);
     }
-    // [D] Extension records are read as part of their file, never listed as
-    // files of their own.
-    if (!record.readable || ntfs::CheckSignature(record.bytes) || ntfs::PeekBaseReference(record.bytes) != 0) {
+    if (!record.readable || ntfs::CheckSignature(record.bytes)) {
+      continue;
+    }
+    // [T] An extension record is part of its file; but one of $MFT's own,
+    // whose base reference reads as record 0, TSK takes for a base record.
+    const std::uint64_t base = ntfs::PeekBaseReference(record.bytes);
+    const bool extension = base != 0;
+    if (extension &&
+        ((base & ntfs::kRecordIndexMask) != 0 || (ntfs::PeekFlags(record.bytes) & ntfs::kRecordInUse) == 0)) {
       continue;
     }
     const auto header = ntfs::PrepareRecord(record.bytes);
-    if (!header || header->IsExtension()) {
+    if (!header || header->IsExtension() != extension) {
       continue;
     }
     reader.Decode(record.index, record.bytes, *header, details);
     stats.listsOutsideMft += details.listOutsideMft ? 1 : 0;
-    const std::uint64_t written = rows.Write(details);
+    const std::uint64_t written = extension ? rows.WriteExtension(details) : rows.Write(details);
     stats.damaged += details.damaged || rows.Cut() ? 1U : 0U;
     stats.records += written != 0 ? 1 : 0;
     stats.rows += written;

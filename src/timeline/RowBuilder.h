@@ -30,11 +30,16 @@ class RecordRows {
   RecordRows(EntryTree& tree, RowWriter& writer) : tree_(tree), writer_(writer) {}
   // Writes the rows of one base record; returns how many.
   std::uint64_t Write(const ntfs::RecordDetails& record);
+  // [T] An in-use extension record of $MFT that holds a long name is listed
+  // by fls as a file of its own (the body file's rows only); returns how many.
+  std::uint64_t WriteExtension(const ntfs::RecordDetails& record);
   // Whether the last record's rows were cut at kMaxRowsPerRecord.
   [[nodiscard]] bool Cut() const noexcept { return written_ >= kMaxRowsPerRecord; }
 
  private:
-  std::uint64_t WriteName(const ntfs::RecordDetails& record, const ntfs::FileNameDetails* name, char nameType);
+  std::uint64_t WriteName(const ntfs::RecordDetails& record, const ntfs::FileNameDetails* name, char nameType,
+                          bool extension = false);
+  void CountLongNames(const ntfs::RecordDetails& record);
   std::uint64_t WriteDots(const ntfs::RecordDetails& record);
   // Hands the row on unless the record has given its most; 1 when handed.
   std::uint64_t Emit(const Row& row);

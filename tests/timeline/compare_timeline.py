@@ -10,7 +10,9 @@ For each image:
   where the record's $STANDARD_INFORMATION holds an owner id; a time fls
   4.11.1 wraps (before 1970, past 32 bits) is 0 here; the name type of a
   deleted name is compared as '-'; names fls finds only in the slack of a
-  folder's index (no metadata, or "(deleted-realloc)") are left out;
+  folder's index (no metadata, or "(deleted-realloc)") are left out. Files
+  with attribute lists (ids numbered anew, ($FILE_NAME) lines repeated or
+  left out) and $MFT's extension record are compared as they are;
 - every JSON line parses, the CSV reads back with the csv module, and both
   hold the same rows and values;
 - the SI and FN times of a table of entries equal istat's, to 100 ns;
@@ -118,31 +120,6 @@ def normalise_ours(lines):
     return out
 
 
-def has_attribute_list(image, entry):
-    return b"$ATTRIBUTE_LIST" in run(["istat", image, entry])
-
-
-def is_extension_record(image, entry):
-    text = run(["istat", image, entry])
-    return b"Allocated File" in text and b"$STANDARD_INFORMATION" not in text
-
-
-def without_list_ids(lines, entries):
-    """[D] Files with an attribute list: TSK numbers their attributes by the
-    list's entries and may leave out their ($FILE_NAME) line; compared
-    without attribute ids and without those lines."""
-    out = Counter()
-    for line, count in lines.items():
-        fields = split_body(line)
-        parts = fields[2].split("-")
-        if parts[0] in entries:
-            if " ($FILE_NAME)" in fields[1]:
-                continue
-            fields[2] = "-".join(parts[:2])
-        out["|".join(fields)] += count
-    return out
-
-
 def compare_body(image, lister, jsonl_rows, mount):
     owners, wrapped = records_of(jsonl_rows)
     args = [lister, "--format", "bodyfile"] + (["--mount-point", mount] if mount != "/" else []) + [image]
@@ -150,14 +127,6 @@ def compare_body(image, lister, jsonl_rows, mount):
     theirs = run(["fls", "-r", "-m", mount, image]).decode("utf-8", "surrogateescape").splitlines()
     a = Counter(normalise_ours(ours))
     b = Counter(normalise_fls(theirs, owners, wrapped, a))
-    differing = {split_body(line)[2].split("-")[0] for line in ((a - b) + (b - a)).elements()}
-    listed = {entry for entry in differing if has_attribute_list(image, entry)}
-    a, b = without_list_ids(a, listed), without_list_ids(b, listed)
-    # [D] fls lists an in-use extension record that holds a $FILE_NAME (the
-    # one of $MFT's when $MFT has an attribute list) as a file of its own.
-    for entry in differing - listed:
-        if is_extension_record(image, entry):
-            b = Counter({line: n for line, n in b.items() if split_body(line)[2].split("-")[0] != entry})
     for line in sorted((a - b).elements()):
         fail("%s: body file (-m %s) has, fls has not: %s" % (image, mount, line))
     for line in sorted((b - a).elements()):
