@@ -96,8 +96,8 @@ std::optional<StreamDetails> ParseStream(const AttributeView& attr) {
 
 }  // namespace
 
-RecordDetailsReader::RecordDetailsReader(const Volume& volume)
-    : volume_(volume), extension_(volume.geometry().bytesPerRecord) {}
+RecordDetailsReader::RecordDetailsReader(const Volume& volume, bool namesOnly)
+    : volume_(volume), namesOnly_(namesOnly), extension_(volume.geometry().bytesPerRecord) {}
 
 void RecordDetailsReader::Decode(std::uint64_t index, std::span<const std::byte> record, const RecordHeader& header,
                                  RecordDetails& out) {
@@ -250,6 +250,9 @@ void RecordDetailsReader::TakeAttributes(std::span<const std::byte> record, cons
     if (step == AttributeWalker::Step::kCorrupt) {
       out.damaged = true;
       break;
+    }
+    if (namesOnly_ && attr.type != kAttrFileName && attr.type != kAttrAttributeList) {
+      continue;
     }
     switch (attr.type) {
       case kAttrStandardInformation:

@@ -88,7 +88,9 @@ struct RecordDetails {
 // Decodes base records, reusing its buffers from record to record.
 class RecordDetailsReader {
  public:
-  explicit RecordDetailsReader(const Volume& volume);
+  // namesOnly: only the $FILE_NAME attributes are decoded (for a walk that
+  // needs names and parents alone).
+  explicit RecordDetailsReader(const Volume& volume, bool namesOnly = false);
 
   // Fills out from a prepared base record (fix-ups applied, header checked).
   // Extension records are read from the volume; for a free base record only
@@ -105,6 +107,7 @@ class RecordDetailsReader {
   ListLoad LoadList(const AttributeView& list, std::span<const std::byte>& bytes);
 
   const Volume& volume_;
+  bool namesOnly_;
   std::vector<std::byte> listBuffer_;
   std::vector<Extent> listExtents_;
   std::vector<std::byte> extension_;

@@ -1,5 +1,6 @@
 #include "timeline/BodyfileWriter.h"
 
+#include <charconv>
 #include <span>
 
 #include "ntfs/Attributes.h"
@@ -12,7 +13,10 @@ constexpr std::size_t kFlushAt = 1U << 18;
 constexpr std::uint32_t kReadOnly = 0x1;
 constexpr std::uint32_t kHidden = 0x2;
 
-void AppendNumber(std::uint64_t value, std::string& out) { out.append(std::to_string(value)); }
+void AppendNumber(std::uint64_t value, std::string& out) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
 
 // The folder's names, each converted on its own as TSK converts them.
 void AppendPath(std::u16string_view folder, std::u16string_view name, std::string& out) {
@@ -86,7 +90,12 @@ void BodyfileWriter::Line(const Row& row) {
     out.append("|V/V---------|0|0|0|0|0|0|0\n");
     return;
   }
-  AppendPath(row.folder, row.listedName, out);
+  if (row.pathSerial == 0 || row.pathSerial != pathSerial_) {
+    path_.clear();
+    AppendPath(row.folder, row.listedName, path_);
+    pathSerial_ = row.pathSerial;
+  }
+  out.append(path_);
   const ntfs::StreamDetails* stream = row.stream;
   // [T] A stream's name follows a ':', but for a folder's $I30 index.
   if (stream != nullptr && !stream->name.empty() &&
@@ -125,7 +134,12 @@ void BodyfileWriter::Line(const Row& row) {
   } else if (row.kind == RowKind::kFileName) {
     size = row.attribute->valueLength;
   }
-  out.append(std::to_string(size));
+  if (size < 0) {
+    out.push_back('-');
+    AppendNumber(0 - static_cast<std::uint64_t>(size), out);
+  } else {
+    AppendNumber(static_cast<std::uint64_t>(size), out);
+  }
   if (row.kind == RowKind::kFileName) {
     AppendTimes(row.times->times, out);
   } else {

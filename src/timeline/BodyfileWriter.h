@@ -20,6 +20,9 @@ class BodyfileWriter final : public RowWriter {
   ByteSink& sink_;
   std::string prefix_;
   std::string buffer_;
+  // The converted path of the last row's name, which its other rows share.
+  std::uint64_t pathSerial_ = 0;
+  std::string path_;
 };
 
 }  // namespace lorvane::timeline

@@ -16,7 +16,7 @@ EntryTree EntryTree::Build(const ntfs::Volume& volume,
   EntryTree tree;
   const std::uint64_t count = volume.ReachableRecords();
   tree.nodes_.resize(static_cast<std::size_t>(count));
-  ntfs::RecordDetailsReader reader(volume);
+  ntfs::RecordDetailsReader reader(volume, true);
   ntfs::RecordDetails details;
   ntfs::MftRecordStream stream(volume, 0);
   ntfs::MftRecordStream::Record record;

@@ -1,5 +1,7 @@
 #include "timeline/Fields.h"
 
+#include <charconv>
+
 #include "base/FileTime.h"
 #include "base/FlagNames.h"
 #include "ntfs/Attributes.h"
@@ -38,22 +40,20 @@ enum Field : std::size_t {
 };
 
 void Number(FieldValues& out, Field field, std::uint64_t value) {
-  out.text[field] = std::to_string(value);
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.text[field].assign(digits, end);
   out.present[field] = true;
 }
 
 void Bool(FieldValues& out, Field field, bool value) {
-  out.text[field] = value ? "true" : "false";
+  out.text[field].assign(value ? "true" : "false");
   out.present[field] = true;
 }
 
 void Time(FieldValues& out, Field field, std::uint64_t fileTime) {
-  std::string text;
-  AppendIsoFileTime(fileTime, text);
-  if (!text.empty()) {
-    out.text[field] = std::move(text);
-    out.present[field] = true;
-  }
+  AppendIsoFileTime(fileTime, out.text[field]);
+  out.present[field] = !out.text[field].empty();
 }
 
 void Times(FieldValues& out, Field first, const ntfs::StandardTimes& times) {
@@ -71,7 +71,7 @@ bool IsTableRow(const Row& row) {
 
 void FillFields(const Row& row, char16_t letter, FieldValues& out) {
   for (std::size_t i = 0; i < kFields.size(); ++i) {
-    out.text[i].reset();
+    out.text[i].clear();
     out.names[i].clear();
     out.present[i] = false;
   }
@@ -103,16 +103,14 @@ void FillFields(const Row& row, char16_t letter, FieldValues& out) {
   out.present[kStream] = true;
   if (row.stream != nullptr) {
     out.names[kStream] = row.stream->name;
-    out.text[kStreamType] = row.stream->type == ntfs::kAttrData ? "$DATA" : "$INDEX_ROOT";
+    out.text[kStreamType].assign(row.stream->type == ntfs::kAttrData ? "$DATA" : "$INDEX_ROOT");
     out.present[kStreamType] = true;
     Number(out, kSize, row.stream->size);
     Number(out, kAllocated, row.stream->allocatedSize);
   }
   if (const auto& si = record.standard) {
     Times(out, kSiCreated, si->times);
-    std::string flags;
-    AppendFlagNames(si->flags, FileAttributeNames(), flags);
-    out.text[kFlags] = std::move(flags);
+    AppendFlagNames(si->flags, FileAttributeNames(), out.text[kFlags]);
     out.present[kFlags] = true;
     if (si->usn) {
       Number(out, kUsn, *si->usn);

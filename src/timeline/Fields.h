@@ -10,6 +10,8 @@
 
 namespace lorvane::timeline {
 
+// kText is written by the program itself (times, flag and attribute type
+// names): printable ASCII with no quote or backslash, needing no escapes.
 enum class FieldKind { kNumber, kBool, kText, kName };
 
 struct FieldSpec {
@@ -36,8 +38,8 @@ inline constexpr std::array<FieldSpec, 26> kFields{{
 // One row's values, field by field; a field with no value is empty (CSV)
 // or null (JSON).
 struct FieldValues {
-  std::array<std::optional<std::string>, kFields.size()> text;  // kNumber, kBool, kText
-  std::array<std::u16string, kFields.size()> names;             // kName
+  std::array<std::string, kFields.size()> text;      // kNumber, kBool, kText
+  std::array<std::u16string, kFields.size()> names;  // kName
   std::array<bool, kFields.size()> present{};
 };
 

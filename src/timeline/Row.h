@@ -30,9 +30,12 @@ struct Row {
   std::u16string_view listedName;
   char nameType = 'r';  // 'r', 'd', '-' (found through $MFT only), 'V'
   bool deleted = false;
-  bool root = false;              // the root folder's own rows, listed under "."
-  bool extension = false;         // an extension record listed as a file (body file only)
-  std::uint32_t links = 0;        // the record's long names
+  bool root = false;        // the root folder's own rows, listed under "."
+  bool extension = false;   // an extension record listed as a file (body file only)
+  std::uint32_t links = 0;  // the record's long names
+  // Changes whenever folder or listedName may: writers may keep what they
+  // made of the two until it does.
+  std::uint64_t pathSerial = 0;
   std::uint64_t orphanInode = 0;  // kOrphanFolder: its inode number
 };
 

@@ -25,6 +25,7 @@ std::uint64_t RecordRows::Emit(const Row& row) {
 std::uint64_t RecordRows::WriteName(const ntfs::RecordDetails& record, const ntfs::FileNameDetails* name, char nameType,
                                     bool extension) {
   Row row;
+  row.pathSerial = ++pathSerial_;
   row.extension = extension;
   row.record = &record;
   row.name = name;
@@ -81,6 +82,7 @@ std::uint64_t RecordRows::WriteDots(const ntfs::RecordDetails& record) {
       pathMade = true;
     }
     Row row;
+    row.pathSerial = ++pathSerial_;
     row.kind = RowKind::kDot;
     row.record = &record;
     row.stream = &stream;

@@ -51,6 +51,7 @@ class RecordRows {
   const ntfs::FileNameDetails* times_ = nullptr;
   std::uint32_t links_ = 0;
   std::uint64_t written_ = 0;
+  std::uint64_t pathSerial_ = 0;
 };
 
 }  // namespace lorvane::timeline

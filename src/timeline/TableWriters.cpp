@@ -50,7 +50,8 @@ void CsvWriter::Write(const Row& row) {
       AppendUtf8(values_.names[i], scratch_);
       AppendCsvField(scratch_, buffer_);
     } else {
-      AppendCsvField(*values_.text[i], buffer_);
+      // Numbers, booleans and the program's own names need no quotes.
+      buffer_.append(values_.text[i]);
     }
   }
   buffer_.append("\r\n");
@@ -75,9 +76,11 @@ void JsonlWriter::Write(const Row& row) {
     } else if (kFields[i].kind == FieldKind::kName) {
       AppendJsonString(std::u16string_view(values_.names[i]), buffer_);
     } else if (kFields[i].kind == FieldKind::kText) {
-      AppendJsonString(std::string_view(*values_.text[i]), buffer_);
+      buffer_.push_back('"');
+      buffer_.append(values_.text[i]);
+      buffer_.push_back('"');
     } else {
-      buffer_.append(*values_.text[i]);
+      buffer_.append(values_.text[i]);
     }
   }
   buffer_.append("}\n");

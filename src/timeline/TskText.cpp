@@ -31,7 +31,17 @@ void AppendCodePoint(char32_t c, std::string& out) {
 }  // namespace
 
 void AppendTskName(std::u16string_view name, std::string& out) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
+  // Most names are plain printable ASCII: copied as one run.
+  std::size_t plain = 0;
+  while (plain < name.size() && name[plain] >= 0x20 && name[plain] < 0x80) {
+    ++plain;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + plain);
+  for (std::size_t i = 0; i < plain; ++i) {
+    out[at + i] = static_cast<char>(name[i]);
+  }
+  for (std::size_t i = plain; i < name.size(); ++i) {
     char32_t c = name[i];
     if (IsHigh(c)) {
       if (i + 1 >= name.size()) {
