@@ -1,23 +1,50 @@
 #include "cli/AtomicOutputFile.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 #include <random>
 #include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace lorvane::cli {
 namespace {
 
-// A name beside path no other file has: the exclusive mode ("x") refuses
-// one that exists, so two runs never share it.
+// Creates a file that must not exist yet, for writing; null on failure.
+std::FILE* CreateNew(const std::string& name) {
+#ifdef _WIN32
+  const int fd = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  std::FILE* file = fd < 0 ? nullptr : ::_fdopen(fd, "wb");
+  if (fd >= 0 && file == nullptr) {
+    ::_close(fd);
+  }
+#else
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (fd >= 0 && file == nullptr) {
+    ::close(fd);
+  }
+#endif
+  return file;
+}
+
+// A name beside path no other file has: creating it exclusively refuses one
+// that exists, so two runs never share it.
 std::FILE* CreateBeside(const std::string& path, std::filesystem::path& chosen) {
   std::random_device random;
   int lastError = 0;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string suffix = ".tmp-" + std::to_string(random() & 0xFFFFFFU);
-    chosen = std::filesystem::path(path + suffix);
+    const std::string name = path + ".tmp-" + std::to_string(random() & 0xFFFFFFU);
     errno = 0;
-    if (std::FILE* file = std::fopen(chosen.string().c_str(), "wbx")) {
+    if (std::FILE* file = CreateNew(name)) {
+      chosen = std::filesystem::path(name);
       return file;
     }
     lastError = errno;
@@ -52,6 +79,22 @@ void AtomicOutputFile::Commit() {
   }
   std::error_code error;
   std::filesystem::rename(temporary_, path_, error);
+  std::error_code ignored;
+  if (error && std::filesystem::is_regular_file(path_, ignored)) {
+    // Where renaming over a file is refused (some Windows runtimes), the old
+    // file goes first. Should the new one then not take its name, it is kept
+    // where it is and named, never removed: the data is whole.
+    std::error_code removed;
+    if (std::filesystem::remove(path_, removed)) {
+      error.clear();
+      std::filesystem::rename(temporary_, path_, error);
+      if (error) {
+        const std::string kept = temporary_.string();
+        temporary_.clear();
+        throw WriteFailed("cannot name " + kept + " " + path_ + ": " + error.message());
+      }
+    }
+  }
   if (error) {
     throw WriteFailed("cannot write " + path_ + ": " + error.message());
   }

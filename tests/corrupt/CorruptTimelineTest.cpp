@@ -19,6 +19,7 @@
 namespace lorvane::testing {
 namespace {
 
+constexpr std::size_t kRecordFlags = 0x16;
 constexpr std::size_t kAttrNameLength = 0x09;
 constexpr std::size_t kValueLength = 0x10;
 constexpr std::size_t kValueOffset = 0x14;
@@ -133,6 +134,24 @@ std::vector<Row> Rows() {
        [](TestImage& i, std::uint64_t r) { SetParent(i, r, i.Reference(r)); },
        {"\"path\":\"D:\\\\$OrphanFiles\\\\docs\""},
        {"0|/$OrphanFiles/docs|", "0|/$OrphanFiles/docs/a/b/data.txt|"}},
+      {"two free folders that are each other's parent",
+       "docs",
+       [](TestImage& i, std::uint64_t docs) {
+         const auto a = i.FindRecord(u"a");
+         if (!a) {
+           throw std::runtime_error("base volume lacks a");
+         }
+         // Freed, so their sequence numbers count one back; each names the
+         // other as its parent.
+         for (const std::uint64_t r : {docs, *a}) {
+           i.EditRecord(r,
+                        [](std::span<std::byte> rec) { Put(rec, kRecordFlags, 2, Get(rec, kRecordFlags, 2) & ~1U); });
+         }
+         SetParent(i, docs, i.Reference(*a) - (1ULL << 48));
+         SetParent(i, *a, i.Reference(docs) - (1ULL << 48));
+       },
+       {"\"path\":\"D:\\\\$OrphanFiles\\\\", "\"in_use\":false"},
+       {"0|/$OrphanFiles/", "/b/data.txt|", "(deleted)"}},
   };
 }
 
