@@ -70,7 +70,7 @@ void AttributeName(const AttributeView& attr, std::u16string& out) {
     return;
   }
   const std::size_t offset = LoadLE<std::uint16_t>(attr.bytes.data() + kNameOffsetField);
-  AssignName(attr.bytes.subspan(offset, 2U * attr.nameLength), out);
+  AssignName(attr.bytes.subspan(offset, std::size_t{2} * attr.nameLength), out);
 }
 
 std::optional<StreamDetails> ParseStream(const AttributeView& attr) {
@@ -176,7 +176,7 @@ void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHead
     if (item.nameLength == 0) {
       nameScratch_.clear();
     } else {
-      AssignName(bytes.subspan(offset + nameOffset, 2U * item.nameLength), nameScratch_);
+      AssignName(bytes.subspan(offset + nameOffset, std::size_t{2} * item.nameLength), nameScratch_);
     }
     offset += length;
     nextId = std::max(nextId, item.instance);

@@ -158,14 +158,15 @@ void EntryTree::AppendFolderPath(std::uint64_t folder, std::u16string& out) {
     out.append(u"$OrphanFiles");
   }
   bool first = !orphan;
-  for (auto it = pathScratch_.rbegin(); it != pathScratch_.rend(); ++it) {
+  for (std::size_t i = pathScratch_.size(); i-- > 0;) {
+    const std::uint64_t node = pathScratch_[i];
     if (!first) {
       out.push_back(u'/');
     }
     first = false;
-    const std::uint32_t name = nodes_[static_cast<std::size_t>(*it)].placement.name;
+    const std::uint32_t name = nodes_[static_cast<std::size_t>(node)].placement.name;
     if (name == kNoName) {
-      AppendOrphanName(*it, out);
+      AppendOrphanName(node, out);
     } else {
       out.append(NameText(name));
     }
