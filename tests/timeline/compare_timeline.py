@@ -159,6 +159,12 @@ def read_tables(image, lister):
             return re.sub("[\ud800-\udfff]", "\ufffd", value)
         return str(value)
 
+    for row in rows:
+        # The name is the path's last part (the root's is "."), escapes and all.
+        if row["path"] != row["path"][:3] and row["path"].rsplit("\\", 1)[-1] != row["name"]:
+            fail("%s: entry %d: name %r is not the end of path %r" % (image, row["entry"], row["name"], row["path"]))
+    if image.endswith("history.img") and not any(r["name"] == "lone-\ud800" for r in rows):
+        fail("%s: no JSON row keeps the lone surrogate of lone-\\ud800" % image)
     for number, (line, row) in enumerate(zip(body, rows), 2):
         want = [as_csv(v) for v in row.values()]
         if line != want:
