@@ -61,7 +61,8 @@ int RunTimeline(const Options& options, const Streams& streams) {
   if (stats.listsOutsideMft != 0) {
     Say(streams.err,
         options.volume + ": " + std::to_string(stats.listsOutsideMft) +
-            " files keep their attribute list outside the $MFT file; their rows come from their own records");
+            " files keep their attribute list outside the $MFT file; their extension records are found by their base "
+            "reference (the body file numbers their attributes as the records do)");
   }
   return kExitOk;
 }

@@ -5,6 +5,7 @@
 #include "base/LittleEndian.h"
 #include "ntfs/Attributes.h"
 #include "ntfs/MftEnumerator.h"
+#include "ntfs/MftRecordStream.h"
 
 namespace lorvane::ntfs {
 namespace {
@@ -96,6 +97,37 @@ std::optional<StreamDetails> ParseStream(const AttributeView& attr) {
 
 }  // namespace
 
+// [U] A $MFT file lacks the clusters of a list kept outside its record: the
+// in-use extension records that name the file as their base stand in for
+// it, in record order (found by one walk, on the first such list).
+std::span<const std::uint64_t> RecordDetailsReader::HoldersOf(std::uint64_t base) {
+  if (!holders_) {
+    holders_.emplace();
+    MftRecordStream stream(volume_, 0);
+    MftRecordStream::Record record;
+    while (stream.Next(record) && record.index < volume_.ReachableRecords()) {
+      if (!record.readable || CheckSignature(record.bytes) || (PeekFlags(record.bytes) & kRecordInUse) == 0) {
+        continue;
+      }
+      const std::uint64_t holderOf = PeekBaseReference(record.bytes) & kRecordIndexMask;
+      if (PeekBaseReference(record.bytes) != 0 && holderOf != record.index) {
+        holders_->push_back({holderOf, record.index});
+      }
+    }
+    std::sort(holders_->begin(), holders_->end());
+    holderIndexes_.reserve(holders_->size());
+    for (const auto& [owner, holder] : *holders_) {
+      holderIndexes_.push_back(holder);
+    }
+  }
+  const auto first =
+      std::lower_bound(holders_->begin(), holders_->end(), std::pair<std::uint64_t, std::uint64_t>{base, 0});
+  const auto last = std::lower_bound(first, holders_->end(), std::pair<std::uint64_t, std::uint64_t>{base + 1, 0});
+  const auto from = static_cast<std::size_t>(first - holders_->begin());
+  const auto count = std::min<std::size_t>(static_cast<std::size_t>(last - first), kMaxExtensionReads);
+  return std::span<const std::uint64_t>(holderIndexes_).subspan(from, count);
+}
+
 RecordDetailsReader::RecordDetailsReader(const Volume& volume, bool namesOnly)
     : volume_(volume), namesOnly_(namesOnly), extension_(volume.geometry().bytesPerRecord) {}
 
@@ -155,6 +187,12 @@ void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHead
       return;
     case ListLoad::kOutsideMft:
       out.listOutsideMft = true;
+      segments_.clear();
+      listed_.clear();
+      for (const std::uint64_t holder : HoldersOf(out.index)) {
+        segments_.push_back(holder);
+      }
+      ReadSegments(header, out);
       return;
   }
   segments_.clear();
@@ -206,6 +244,10 @@ void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHead
       attribute.id = ++nextId;
     }
   }
+  ReadSegments(header, out);
+}
+
+void RecordDetailsReader::ReadSegments(const RecordHeader& header, RecordDetails& out) {
   for (const std::uint64_t segment : segments_) {
     if (segment >= volume_.RecordCount()) {
       out.damaged = true;

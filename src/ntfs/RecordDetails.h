@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ntfs/Attributes.h"
@@ -104,6 +105,8 @@ class RecordDetailsReader {
   void TakeAttributes(std::span<const std::byte> record, const RecordHeader& header, RecordDetails& out, bool skipList);
   void FollowList(const AttributeView& list, const RecordHeader& header, RecordDetails& out);
   enum class ListLoad { kLoaded, kCorrupt, kOutsideMft };
+  void ReadSegments(const RecordHeader& header, RecordDetails& out);
+  std::span<const std::uint64_t> HoldersOf(std::uint64_t base);
   ListLoad LoadList(const AttributeView& list, std::span<const std::byte>& bytes);
 
   const Volume& volume_;
@@ -121,6 +124,9 @@ class RecordDetailsReader {
   };
   std::vector<ListedAttribute> listed_;
   std::u16string nameScratch_;
+  // A $MFT file's extension records by base record, made on first need.
+  std::optional<std::vector<std::pair<std::uint64_t, std::uint64_t>>> holders_;
+  std::vector<std::uint64_t> holderIndexes_;
   std::uint64_t extensionReads_ = 0;
 };
 

@@ -16,7 +16,9 @@ For each image:
 - every JSON line parses, the CSV reads back with the csv module, and both
   hold the same rows and values;
 - the SI and FN times of a table of entries equal istat's, to 100 ns;
-- --output writes exactly what standard output gets.
+- --output writes exactly what standard output gets;
+- the CSV of the volume's $MFT copied off it (icat VOLUME 0, --mft) is the
+  volume's own.
 Prints every difference and exits 1 when there is any.
 """
 import csv
@@ -161,7 +163,7 @@ def read_tables(image, lister):
 
     for row in rows:
         # The name is the path's last part (the root's is "."), escapes and all.
-        if row["path"] != row["path"][:3] and row["path"].rsplit("\\", 1)[-1] != row["name"]:
+        if row["path"] != row["path"][:3] and not row["path"].endswith("\\" + row["name"]):
             fail("%s: entry %d: name %r is not the end of path %r" % (image, row["entry"], row["name"], row["path"]))
     if image.endswith("history.img") and not any(r["name"] == "lone-\ud800" for r in rows):
         fail("%s: no JSON row keeps the lone surrogate of lone-\\ud800" % image)
@@ -245,6 +247,22 @@ def compare_times(image, rows):
         fail("%s: no names to check the times of" % image)
 
 
+def compare_mft_copy(image, lister, raw_csv):
+    """The same volume's $MFT copied off it (icat) gives the same CSV rows."""
+    with tempfile.NamedTemporaryFile(prefix="timeline-mft-") as copy:
+        copy.write(run(["icat", image, "0"]))
+        copy.flush()
+        from_copy = run([lister, "--format", "csv", "--mft", copy.name])
+    # A file's extension records come in record order rather than its list's.
+    a = Counter(raw_csv.decode("utf-8").splitlines())
+    b = Counter(from_copy.decode("utf-8").splitlines())
+    for line in sorted((a - b).elements())[:20]:
+        fail("%s: the volume's CSV has, its $MFT copy's has not: %s" % (image, line))
+    for line in sorted((b - a).elements())[:20]:
+        fail("%s: the $MFT copy's CSV has, the volume's has not: %s" % (image, line))
+    print("%s: CSV of its $MFT copy compared" % image)
+
+
 def main():
     lister, images = sys.argv[1], sys.argv[2:]
     for image in images:
@@ -253,6 +271,7 @@ def main():
         if image == images[0]:
             compare_body(image, lister, rows, "C:")
         compare_times(image, rows)
+        compare_mft_copy(image, lister, run([lister, "--format", "csv", image]))
     if failures:
         print("%d differences" % len(failures))
         return 1
