@@ -52,8 +52,19 @@ void Bool(FieldValues& out, Field field, bool value) {
 }
 
 void Time(FieldValues& out, Field field, std::uint64_t fileTime) {
-  AppendIsoFileTime(fileTime, out.text[field]);
-  out.present[field] = !out.text[field].empty();
+  std::string& text = out.text[field];
+  for (std::size_t i = 0; i < FieldValues::kRecentTimes; ++i) {
+    if (out.recentTimes[i] == fileTime && fileTime != 0) {
+      text.assign(out.recentText[i]);
+      out.present[field] = !text.empty();
+      return;
+    }
+  }
+  AppendIsoFileTime(fileTime, text);
+  out.present[field] = !text.empty();
+  const std::size_t slot = out.nextRecent++ % FieldValues::kRecentTimes;
+  out.recentTimes[slot] = fileTime;
+  out.recentText[slot].assign(text);
 }
 
 void Times(FieldValues& out, Field first, const ntfs::StandardTimes& times) {

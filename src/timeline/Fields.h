@@ -41,6 +41,12 @@ struct FieldValues {
   std::array<std::string, kFields.size()> text;      // kNumber, kBool, kText
   std::array<std::u16string, kFields.size()> names;  // kName
   std::array<bool, kFields.size()> present{};
+  // The last times written as text: a record's times repeat among its
+  // names and rows, and writing one is the dearest part of a row.
+  static constexpr std::size_t kRecentTimes = 8;
+  std::array<std::uint64_t, kRecentTimes> recentTimes{};
+  std::array<std::string, kRecentTimes> recentText;
+  std::size_t nextRecent = 0;
 };
 
 // Whether the CSV and JSON Lines outputs show a row: one per name and
