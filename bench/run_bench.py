@@ -40,7 +40,13 @@ TARGETS = {
     "peak_mib": 120.0,  # our peak resident memory at 1,000,000 entries, at most
     "growth": 11.0,  # our time per tenfold size, at most
     "huge_peak_mib": 1.2 * 1024,  # our peak resident memory at 10,000,000 entries, at most
+    # The timeline formats, on the same volume in the same run:
+    "body_faster_than_fls_m": 20.0,  # fls -r -m time / our body file's, at least
+    "body_times_paths": 2.5,  # our body file's time / our paths listing's, at most
+    "table_times_body": 1.5,  # CSV's and JSON Lines' time / the body file's, at most
+    "timeline_peak_times_paths": 1.5,  # each format's peak memory / the paths listing's, at most
 }
+TIMELINE = ("bodyfile", "csv", "jsonl")
 HUGE = 10_000_000  # sizes from here on are measured once, by hand
 GNU_TIME = "/usr/bin/time"
 PHASES = ("enumeration", "sort", "paths", "writing")
@@ -194,11 +200,18 @@ def bench_size(args, image, work, entries):
         "dd": dd_commands(image, runs, mft_size, cluster, offset),
         "icat": [["icat", *tsk_offset(offset), str(image), "0"]],
     }
+    if not args.no_timeline:
+        for fmt in TIMELINE:
+            commands[fmt] = [[scan, "--format", fmt, *place, "--output", str(work / f"timeline.{fmt}"), str(image)]]
+        commands["fls_m"] = [["fls", "-r", "-m", "/", *tsk_offset(offset), str(image)]]
     if args.no_fls or (entries >= HUGE and not args.fls_huge):
         del commands["fls"]
+        commands.pop("fls_m", None)
     if not Path(scan).exists():
         print(f"  (no lister at {scan}: timing the comparisons only)")
         del commands["ours"]
+        for fmt in TIMELINE:
+            commands.pop(fmt, None)
     times = {name: [] for name in commands}
     cpus = {name: [] for name in commands}
     peaks = {name: 0 for name in commands}
@@ -246,6 +259,8 @@ def main():
     parser.add_argument("--partition", type=int, help="with --image: the partition of a disk image to list")
     parser.add_argument("--offset", type=int, help="with --image: where in it the volume starts, in bytes")
     parser.add_argument("--fls-huge", action="store_true", help=f"time fls on volumes of {HUGE:,} entries too")
+    parser.add_argument("--no-timeline", action="store_true",
+                        help="skip the timeline formats (bodyfile, csv, jsonl) and fls -r -m")
     args = parser.parse_args()
     if (args.partition is not None or args.offset is not None) and not args.image:
         parser.error("--partition and --offset need --image")
@@ -273,6 +288,10 @@ def main():
         "fls": "fls -r -p",
         "dd": "dd of $MFT's runs",
         "icat": "icat VOLUME 0",
+        "bodyfile": "lorvane-scan --format bodyfile",
+        "csv": "lorvane-scan --format csv",
+        "jsonl": "lorvane-scan --format jsonl",
+        "fls_m": "fls -r -m /",
     }
     results = {}
     with tempfile.TemporaryDirectory(prefix="lorvane-bench-") as tmp:
@@ -301,6 +320,17 @@ def main():
             ratios.append(f"ours/dd {med['ours'] / med['dd']:.2f} (cpu {cpu['ours'] / cpu['dd']:.2f})")
             ratios.append(f"ours/icat {med['ours'] / med['icat']:.2f}")
             print("  ratios (wall, and user + system CPU): " + ", ".join(ratios))
+            if "bodyfile" in med:
+                timeline = []
+                if "fls_m" in med:
+                    timeline.append(f"fls -m/bodyfile {med['fls_m'] / med['bodyfile']:.1f}x "
+                                    f"(cpu {cpu['fls_m'] / cpu['bodyfile']:.1f}x)")
+                timeline.append(f"bodyfile/paths {med['bodyfile'] / med['ours']:.2f}")
+                for fmt in ("csv", "jsonl"):
+                    timeline.append(f"{fmt}/bodyfile {med[fmt] / med['bodyfile']:.2f}")
+                for fmt in TIMELINE:
+                    timeline.append(f"{fmt} memory/paths {r['peaks'][fmt] / r['peaks']['ours']:.2f}")
+                print("  timeline ratios: " + ", ".join(timeline))
             if any(r["phases"][p] for p in PHASES):
                 parts = [f"{p} {statistics.median(r['phases'][p]):.3f}" for p in PHASES if r["phases"][p]]
                 print("  our phases (median s): " + ", ".join(parts))
@@ -312,7 +342,7 @@ def main():
         if large != small * 10:
             continue
         parts = []
-        for name in ("ours", "fls", "dd", "icat"):
+        for name in ("ours", "fls", "dd", "icat", *TIMELINE, "fls_m"):
             if name in results[small]["times"] and name in results[large]["times"]:
                 ratio = statistics.median(results[large]["times"][name]) / statistics.median(results[small]["times"][name])
                 parts.append(f"{name} {ratio:.1f}x")
@@ -346,6 +376,18 @@ def main():
               TARGETS["peak_mib"])
         if growth is not None:
             check(f"growth at most {TARGETS['growth']:.0f}x per tenfold size", growth, "<=", TARGETS["growth"])
+        if "bodyfile" in med:
+            if "fls_m" in med:
+                check(f"body file at least {TARGETS['body_faster_than_fls_m']:.0f}x faster than fls -r -m /",
+                      med["fls_m"] / med["bodyfile"], ">=", TARGETS["body_faster_than_fls_m"])
+            check(f"body file at most {TARGETS['body_times_paths']}x the paths listing", med["bodyfile"] / med["ours"],
+                  "<=", TARGETS["body_times_paths"])
+            for fmt in ("csv", "jsonl"):
+                check(f"{fmt} at most {TARGETS['table_times_body']}x the body file", med[fmt] / med["bodyfile"], "<=",
+                      TARGETS["table_times_body"])
+            for fmt in TIMELINE:
+                check(f"{fmt} peak memory at most {TARGETS['timeline_peak_times_paths']}x the paths listing's",
+                      r["peaks"][fmt] / r["peaks"]["ours"], "<=", TARGETS["timeline_peak_times_paths"])
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@
 #include "FuzzCheck.h"
 #include "ListingCheck.h"
 #include "SmallAnswerPlatform.h"
+#include "TimelineCheck.h"
 #include "ntfs/MftEnumerator.h"
 #include "ntfs/Volume.h"
 #include "platform/image/ImageVolumePlatform.h"
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       FUZZ_CHECK(walk.Skipped().Corrupt() <= records);
       FUZZ_CHECK(walk.Skipped().Count(SkipReason::kListOutsideMft) <= records);
+      lorvane::fuzz::CheckTimelines(*volume);
     }
   }
 

@@ -20,6 +20,7 @@
 #include "FuzzCheck.h"
 #include "ListingCheck.h"
 #include "SmallAnswerPlatform.h"
+#include "TimelineCheck.h"
 #include "ntfs/MftEnumerator.h"
 #include "ntfs/Volume.h"
 #include "platform/image/ImageVolumePlatform.h"
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entries.push_back({entry.FileReference(), entry.name});
       }
       FUZZ_CHECK(walk.Skipped().Corrupt() <= records);
+      lorvane::fuzz::CheckTimelines(*volume);
     }
   }
 

@@ -13,6 +13,8 @@ packages=(
   libfdisk-dev fdisk zlib1g-dev
   # the benchmark's script, its measure of peak memory, and the profiler used to tune the scan
   python3 linux-perf time
+  # the man page, made from the lister's own --help at build time
+  help2man
   # Windows cross builds, and their tests in a real window under Wine
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 libwine fonts-wine xvfb xauth x11-apps fonts-wqy-microhei icoutils imagemagick python3-pil

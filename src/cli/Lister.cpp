@@ -1,15 +1,18 @@
 #include "cli/Lister.h"
 
 #include <array>
+#include <optional>
 #include <variant>
 
 #include "base/Utf.h"
+#include "cli/AtomicOutputFile.h"
 #include "cli/DiskImage.h"
 #include "cli/Options.h"
 #include "cli/OutputSink.h"
 #include "cli/PhaseTimer.h"
 #include "cli/Progress.h"
 #include "cli/Seek.h"
+#include "cli/TimelineCommand.h"
 #include "ntfs/FileByteSource.h"
 #include "platform/image/ImageVolumePlatform.h"
 #include "scanner/uSearchNTFS.h"
@@ -128,7 +131,13 @@ int List(const Options& options, const Streams& streams) {
   // What the scan did after its last phase: releasing its records.
   timer.Finished("release");
 
-  StreamSink out(streams.out, "standard output");
+  StreamSink standardOutput(streams.out, "standard output");
+  // --output: what standard output would get, in a file that appears whole.
+  std::optional<AtomicOutputFile> outputFile;
+  if (options.output) {
+    outputFile.emplace(*options.output);
+  }
+  StreamSink& out = outputFile ? outputFile->Sink() : standardOutput;
   if (options.listingFile) {
     timer.Restart();
     OutputFile file(*options.listingFile);
@@ -157,6 +166,9 @@ int List(const Options& options, const Streams& streams) {
     timer.Finished("writing");
   }
   out.Flush();
+  if (outputFile && status == kExitOk) {
+    outputFile->Commit();
+  }
   return status;
 }
 
@@ -176,6 +188,9 @@ int RunLister(const std::vector<std::string>& args, const Streams& streams) {
       WriteText(out, options.help ? HelpText() : VersionText());
       out.Flush();
       return kExitOk;
+    }
+    if (options.Format() != OutputFormat::kPaths) {
+      return RunTimeline(options, streams);
     }
     return List(options, streams);
   } catch (const PipeClosed&) {

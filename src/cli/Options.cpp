@@ -39,6 +39,57 @@ std::optional<std::uint64_t> Number(const std::string& text, std::uint64_t max) 
   return value;
 }
 
+std::optional<OutputFormat> FormatNamed(const std::string& name) {
+  if (name == "paths") {
+    return OutputFormat::kPaths;
+  }
+  if (name == "bodyfile") {
+    return OutputFormat::kBodyfile;
+  }
+  if (name == "csv") {
+    return OutputFormat::kCsv;
+  }
+  if (name == "jsonl") {
+    return OutputFormat::kJsonl;
+  }
+  if (name == "text") {
+    return OutputFormat::kText;
+  }
+  return std::nullopt;
+}
+
+// Which options go with which format: the paths listing's own options take
+// no other format.
+std::optional<UsageError> CheckFormat(const Options& options) {
+  const OutputFormat format = options.Format();
+  if (format != OutputFormat::kPaths) {
+    if (options.listingFile) {
+      return UsageError{"option '--listing-file' writes the paths listing: it takes no other '--format'"};
+    }
+    if (options.seek) {
+      return UsageError{"option '--seek' searches the paths listing: it takes no other '--format'"};
+    }
+    if (options.nulTerminated) {
+      return UsageError{"option '-0' ends the paths listing's lines: it takes no other '--format'"};
+    }
+  }
+  if (options.mountPoint && format != OutputFormat::kBodyfile) {
+    return UsageError{"option '--mount-point' is for '--format bodyfile'"};
+  }
+  if (options.output && options.listingFile) {
+    return UsageError{"options '--output' and '--listing-file' both name the file to write: give one"};
+  }
+  return std::nullopt;
+}
+
+// The change journal's listing is the only one written as text.
+std::optional<UsageError> CheckTextFormat(const Options& options) {
+  if (options.Format() == OutputFormat::kText) {
+    return UsageError{"'--format text' is for the change journal's listing"};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& args) {
@@ -126,12 +177,37 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
         return UsageError{"option '--sector-size' needs 512 or 4096"};
       }
       options.sectorSize = static_cast<std::uint32_t>(*bytes);
+    } else if (name == "--format") {
+      const auto text = value();
+      const auto format = text ? FormatNamed(*text) : std::nullopt;
+      if (!format) {
+        return UsageError{"option '--format' needs one of paths, bodyfile, csv, jsonl"};
+      }
+      options.format = *format;
+    } else if (name == "--output") {
+      const auto text = value();
+      if (!text || text->empty()) {
+        return UsageError{"option '--output' needs a file name"};
+      }
+      options.output = *text;
+    } else if (name == "--mount-point") {
+      const auto text = value();
+      if (!text) {
+        return UsageError{"option '--mount-point' needs a text"};
+      }
+      options.mountPoint = *text;
     } else {
       return UsageError{"unknown option '" + arg + "'"};
     }
   }
   if (options.help || options.version) {
     return options;
+  }
+  if (auto error = CheckFormat(options)) {
+    return *error;
+  }
+  if (auto error = CheckTextFormat(options)) {
+    return *error;
   }
   if (options.partition && options.offset) {
     return UsageError{"options '--partition' and '--offset' both say where the volume is: give one"};
@@ -181,7 +257,7 @@ std::string HelpText() {
          "                       attribute list lies outside $MFT are counted and named\n"
          "                       from their own records\n"
          "  --letter X           drive letter the paths start with (default D)\n"
-         "  -0                   end each path with NUL instead of LF\n"
+         "  -0                   end each path with NUL instead of LF (paths only)\n"
          "  --listing-file PATH  write the listing to PATH as UTF-8 with a byte-order\n"
          "                       mark and CR LF line ends, instead of to standard output\n"
          "  --seek TEXT          print the line number and the path of the first line\n"
@@ -202,10 +278,33 @@ std::string HelpText() {
          "  --offset BYTES       list the volume that starts BYTES into VOLUME, with no\n"
          "                       partition table read (a start sector of fdisk -l or mmls\n"
          "                       times their sector size)\n"
+         "  --format FORMAT      what to write: paths (the default: the listing above),\n"
+         "                       bodyfile (what 'fls -r -m /' prints: MD5|name|inode|\n"
+         "                       mode|UID|GID|size|atime|mtime|ctime|crtime, deleted\n"
+         "                       entries and $OrphanFiles included), csv (RFC 4180,\n"
+         "                       UTF-8, a header row) or jsonl (one JSON object a line).\n"
+         "                       Timeline rows come in record order, not path order\n"
+         "  --mount-point TEXT   bodyfile: what every name starts with (default /), as\n"
+         "                       'fls -m TEXT'\n"
+         "  --output FILE        write to FILE what standard output would get; a run that\n"
+         "                       fails leaves no partial file\n"
          "  --timings            print how long each phase took to standard error, one\n"
          "                       'phase NAME SECONDS' line each\n"
          "  -h, --help           show this help and exit\n"
          "  --version            show the version and exit\n"
+         "\n"
+         "CSV and JSON Lines fields, one row per long name of every in-use and deleted\n"
+         "entry and each of its $DATA and $INDEX_ROOT attributes (one row with neither):\n"
+         "  entry, sequence, parent_entry, parent_sequence, in_use, is_directory,\n"
+         "  path (letter and backslashes; a deleted entry under its parent's path or\n"
+         "  $OrphanFiles), name, stream (the attribute's name; empty for the unnamed\n"
+         "  data), stream_type ($DATA or $INDEX_ROOT), size, allocated_size,\n"
+         "  si_created, si_modified, si_changed, si_accessed ($STANDARD_INFORMATION),\n"
+         "  fn_created, fn_modified, fn_changed, fn_accessed (the row's own $FILE_NAME),\n"
+         "  flags (FILE_ATTRIBUTE_ names without the prefix, joined by |), usn,\n"
+         "  security_id, owner_id (empty in the 48-byte $STANDARD_INFORMATION), links\n"
+         "  (the number of long names), damaged (an attribute could not be read).\n"
+         "Times are UTC, YYYY-MM-DDTHH:MM:SS.fffffffZ; empty when zero or missing.\n"
          "\n"
          "Exit status: 0 listed (or TEXT found), 1 the volume could not be read, a file\n"
          "could not be written, or TEXT was not found, 2 wrong usage (also: a disk image\n"

@@ -8,6 +8,10 @@
 
 namespace lorvane::cli {
 
+// What the lister writes: the paths listing, a timeline, or (with the change
+// journal) its text listing.
+enum class OutputFormat { kPaths, kBodyfile, kCsv, kJsonl, kText };
+
 struct Options {
   bool help = false;
   bool version = false;
@@ -22,6 +26,11 @@ struct Options {
   std::optional<std::uint64_t> offset;     // --offset BYTES: where the volume starts in the image
   // --sector-size 512|4096: the sector size a partition table is read with
   std::optional<std::uint32_t> sectorSize;
+  std::optional<OutputFormat> format;      // --format FORMAT; the paths listing when not given
+  std::optional<std::string> output;       // --output FILE: what standard output would get
+  std::optional<std::string> mountPoint;   // --mount-point TEXT: the body file's names start with it
+
+  [[nodiscard]] OutputFormat Format() const noexcept { return format.value_or(OutputFormat::kPaths); }
 };
 
 struct UsageError {

@@ -175,12 +175,61 @@ TEST(ParseOptions, SectorSize) {
   }
 }
 
+// Output formats and where they go: the paths listing's own options take no
+// other format; text is the change journal's alone.
+TEST(ParseOptions, FormatOutputAndMountPoint) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<OutputFormat> format;
+    std::optional<std::string> output;
+    std::optional<std::string> mountPoint;
+    bool usageError;
+  } cases[] = {
+      {{"v.img"}, std::nullopt, std::nullopt, std::nullopt, false},
+      {{"--format", "paths", "v.img"}, OutputFormat::kPaths, std::nullopt, std::nullopt, false},
+      {{"--format=bodyfile", "v.img"}, OutputFormat::kBodyfile, std::nullopt, std::nullopt, false},
+      {{"--format", "csv", "--output", "t.csv", "v.img"}, OutputFormat::kCsv, "t.csv", std::nullopt, false},
+      {{"--format", "jsonl", "--mft", "v.img"}, OutputFormat::kJsonl, std::nullopt, std::nullopt, false},
+      {{"--format", "bodyfile", "--mount-point", "C:", "v.img"}, OutputFormat::kBodyfile, std::nullopt, "C:", false},
+      {{"--format", "bodyfile", "--mount-point=", "v.img"}, OutputFormat::kBodyfile, std::nullopt, "", false},
+      {{"--output", "list.txt", "v.img"}, std::nullopt, "list.txt", std::nullopt, false},
+      {{"--format", "xml", "v.img"}, std::nullopt, std::nullopt, std::nullopt, true},
+      {{"--format", "CSV", "v.img"}, std::nullopt, std::nullopt, std::nullopt, true},
+      {{"v.img", "--format"}, std::nullopt, std::nullopt, std::nullopt, true},
+      {{"--format", "text", "v.img"}, std::nullopt, std::nullopt, std::nullopt, true},
+      {{"--format", "csv", "--listing-file", "l.txt", "v.img"}, std::nullopt, std::nullopt, std::nullopt, true},
+      {{"--format", "jsonl", "--seek", "x", "v.img"}, std::nullopt, std::nullopt, std::nullopt, true},
+      {{"--format", "bodyfile", "-0", "v.img"}, std::nullopt, std::nullopt, std::nullopt, true},
+      {{"--mount-point", "/mnt", "v.img"}, std::nullopt, std::nullopt, std::nullopt, true},
+      {{"--format", "csv", "--mount-point", "/mnt", "v.img"}, std::nullopt, std::nullopt, std::nullopt, true},
+      {{"--output", "a", "--listing-file", "b", "v.img"}, std::nullopt, std::nullopt, std::nullopt, true},
+      {{"--output=", "v.img"}, std::nullopt, std::nullopt, std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = ParseOptions(c.args);
+    const std::string what = ::testing::PrintToString(c.args);
+    if (c.usageError) {
+      EXPECT_TRUE(std::holds_alternative<UsageError>(parsed)) << what;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << what << ": " << std::get<UsageError>(parsed).message;
+    const Options& o = std::get<Options>(parsed);
+    EXPECT_EQ(o.format, c.format) << what;
+    EXPECT_EQ(o.output, c.output) << what;
+    EXPECT_EQ(o.mountPoint, c.mountPoint) << what;
+  }
+}
+
 TEST(HelpText, NamesTheUsage) {
   EXPECT_EQ(HelpText().rfind("Usage: lorvane-scan [options] VOLUME\n", 0), 0U);
   EXPECT_NE(HelpText().find("--timings"), std::string::npos) << "the benchmark looks for it";
   EXPECT_NE(HelpText().find("lorvane-scan [options] --mft FILE\n"), std::string::npos);
   EXPECT_NE(HelpText().find("--sector-size 512|4096"), std::string::npos);
   EXPECT_EQ(VersionText().rfind("lorvane-scan ", 0), 0U);
+  for (const char* field :
+       {"entry", "parent_sequence", "si_accessed", "fn_changed", "security_id", "owner_id", "links", "record order"}) {
+    EXPECT_NE(HelpText().find(field), std::string::npos) << field;
+  }
 }
 
 }  // namespace
