@@ -18,11 +18,13 @@ void MftRecordStream::PassHollow() {
   while (hollow_ < spans.size() && spans[hollow_].end <= next_) {
     ++hollow_;
   }
-  if (hollow_ < spans.size() && spans[hollow_].first <= next_) {
+  // Spans may follow one another without a gap.
+  while (hollow_ < spans.size() && spans[hollow_].first <= next_ && next_ < volume_.ReachableRecords()) {
     const std::uint64_t end = std::min(spans[hollow_].end, volume_.ReachableRecords());
     passed_.Add(spans[hollow_].reason, end - next_);
     anyPassed_ = true;
     next_ = end;
+    ++hollow_;
   }
 }
 
