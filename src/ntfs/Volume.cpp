@@ -247,6 +247,9 @@ class MftBootstrap {
                 DecodeRuns(segment.info.mappingPairs, segment.info.lowestVcn, g_.totalClusters, segment.extents)) {
           return RunsError(*bad);
         }
+        if (!FitsInBytes(segment.extents, g_.bytesPerCluster)) {
+          return RunsError(RunError::kOverflow);
+        }
         segment.info.mappingPairs = {};
         if (auto failed = Add(std::move(segment))) {
           return failed;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -833,6 +834,14 @@ TEST_F(CorruptVolume, EveryClassOfDamage) {
     EXPECT_LE(got.walkBytes, 2 * size + kSlack) << "walk read " << got.walkBytes;
     EXPECT_LE(got.listerBytes, 4 * size + kSlack) << "lister read " << got.listerBytes;
     EXPECT_LE(got.listSteps, size / 16) << "list steps " << got.listSteps;
+    // LORVANE_TEST_SAVE_ROWS=DIR keeps each row's image there, named after
+    // the row, to measure it outside the tests (time and memory).
+    if (const char* keep = std::getenv("LORVANE_TEST_SAVE_ROWS"); keep != nullptr) {
+      std::string name = row.what;
+      std::replace_if(
+          name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '-');
+      image.Save(std::filesystem::path(keep) / (name + ".img"));
+    }
     // LORVANE_TEST_WORK=1 prints the counts, row by row.
     if (std::getenv("LORVANE_TEST_WORK") != nullptr) {
       std::printf("%-70s walk %8llu  lister %8llu  steps %7llu\n", row.what.c_str(),
