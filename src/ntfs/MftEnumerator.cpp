@@ -289,6 +289,10 @@ bool MftEnumerator::ClaimListClusters(std::uint64_t dataSize) {
 // another file, says whose it is, so no record is read over and over for
 // lists that name it again and again.
 std::optional<RecordHeader> MftEnumerator::ReadHolder(std::uint64_t segment, std::uint64_t ownReference) {
+  // Past the table nothing is read, and nothing need be remembered.
+  if (segment >= volume_.RecordCount()) {
+    return std::nullopt;
+  }
   const auto known = holderOwners_.find(segment);
   if (known != holderOwners_.end() && known->second != ownReference) {
     return std::nullopt;
