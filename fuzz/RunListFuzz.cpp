@@ -48,12 +48,12 @@ std::optional<std::byte> Model(std::span<const Extent> extents, std::uint64_t by
       if (e.sparse) {
         return std::byte{0};
       }
-      const unsigned __int128 at =
-          static_cast<unsigned __int128>(e.lcn + (vcn - e.vcn)) * bytesPerCluster + position % bytesPerCluster;
+      // Inside the volume, whose bytes fit in 64 bits.
+      const std::uint64_t at = (e.lcn + (vcn - e.vcn)) * bytesPerCluster + position % bytesPerCluster;
       if (at >= kDiskBytes) {
         return std::nullopt;
       }
-      return DiskByte(static_cast<std::uint64_t>(at));
+      return DiskByte(at);
     }
   }
   return std::nullopt;
@@ -122,16 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Extent& e = extents[i];
     const bool repeated = std::any_of(extents.begin(), extents.begin() + static_cast<std::ptrdiff_t>(i),
                                       [&](const Extent& earlier) { return Overlap(earlier, e); });
-    const unsigned __int128 firstByte = static_cast<unsigned __int128>(e.vcn) * bytesPerCluster;
-    if (firstByte / 1024 > UINT64_MAX) {
-      continue;
-    }
-    const auto firstRecord = static_cast<std::uint64_t>(firstByte / 1024);
-    const auto lastRecord = static_cast<std::uint64_t>(std::min<unsigned __int128>(
-        (static_cast<unsigned __int128>(e.vcn + e.length) * bytesPerCluster - 1) / 1024, UINT64_MAX));
+    // Every byte of the runs has an offset within 64 bits (checked above).
+    const std::uint64_t firstByte = e.vcn * bytesPerCluster;
+    const std::uint64_t firstRecord = firstByte / 1024;
+    const std::uint64_t lastRecord = ((e.vcn + e.length) * bytesPerCluster - 1) / 1024;
     if (e.sparse || repeated) {
       FUZZ_CHECK(hollow.Find(firstRecord) != nullptr && hollow.Find(lastRecord) != nullptr);
-    } else if (firstByte % 1024 == 0 && static_cast<unsigned __int128>(e.length) * bytesPerCluster >= 1024) {
+    } else if (firstByte % 1024 == 0 && e.length * bytesPerCluster >= 1024) {
       // A record wholly inside a run that is neither is no other run's.
       FUZZ_CHECK(hollow.Find(firstRecord) == nullptr);
     }
