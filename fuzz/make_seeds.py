@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the hand-made seeds of the scanner_answers and build_full_paths
-corpora. Inputs that the fuzzers found stay in the corpora beside them;
+"""Writes the hand-made seeds of the scanner_answers, build_full_paths and
+run_list corpora. Inputs that the fuzzers found stay in the corpora beside them;
 running this again only rewrites the files it names."""
 import os
 import struct
@@ -90,7 +90,26 @@ def graph_seeds():
     write(t, "separators", bytes([3]) + entry(4, 3, "a\xf0b\xf1") + entry(3, 1, "\xf3\xf4\xf2"))
 
 
+def run_input(shift, clusters, first_vcn, offset, size, pairs):
+    return bytes([shift]) + struct.pack("<QQQH", clusters, first_vcn, offset, size) + bytes(pairs)
+
+
+def run_list_seeds():
+    t = "run_list"
+    four_k = 3  # 512 << 3
+    write(t, "example", run_input(four_k, 1024, 0, 100, 5000, [0x11, 0x04, 0x10, 0x01, 0x02, 0x21, 0x03, 0x40, 0x00]))
+    # A sparse run of 2^52 clusters: its bytes wrap to 0 at 4 KiB a cluster.
+    write(t, "sparse-wrapping", run_input(four_k, 1024, 0, 0, 4096, [0x07, 0, 0, 0, 0, 0, 0, 0x10]))
+    write(t, "sparse-2-40", run_input(four_k, 16384, 0, 1 << 40, 4096,
+                                      [0x11, 0x7F, 0x04, 0x08, 0, 0, 0, 0, 0, 1, 0, 0]))
+    # $MFT's first clusters mapped again, delta 0.
+    write(t, "repeated", run_input(four_k, 1024, 0, 64 * 4096, 4096, [0x11, 0x7F, 0x04] + [0x11, 0x08, 0x00] * 20))
+    write(t, "near-2-63", run_input(0, 1 << 62, (1 << 63) - 8, (1 << 64) - 4096, 8000,
+                                    [0x08, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f]))
+
+
 if __name__ == "__main__":
     scanner_seeds()
     graph_seeds()
+    run_list_seeds()
     sys.exit(0)

@@ -85,4 +85,12 @@ std::optional<RunError> DecodeRuns(std::span<const std::byte> pairs, std::uint64
   return std::nullopt;
 }
 
+bool FitsInBytes(std::span<const Extent> extents, std::uint32_t bytesPerCluster) {
+  if (extents.empty()) {
+    return true;
+  }
+  const Extent& last = extents.back();
+  return last.vcn + last.length <= UINT64_MAX / bytesPerCluster;
+}
+
 }  // namespace lorvane::ntfs

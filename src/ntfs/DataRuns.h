@@ -33,4 +33,8 @@ std::string_view Describe(RunError error);
 std::optional<RunError> DecodeRuns(std::span<const std::byte> pairs, std::uint64_t firstVcn,
                                    std::uint64_t volumeClusters, std::vector<Extent>& out);
 
+// Whether every byte of the runs has an offset within 64 bits: a run list
+// that reaches past that is corrupt (kOverflow), however sparse.
+bool FitsInBytes(std::span<const Extent> extents, std::uint32_t bytesPerCluster);
+
 }  // namespace lorvane::ntfs

@@ -36,7 +36,7 @@ ExtensionNames ExtensionNames::Find(const Volume& volume, std::size_t chunkBytes
       continue;
     }
     const auto header = CopyPrepared(record.bytes, prepared);
-    if (header && HoldsFileName(prepared, *header)) {
+    if (header && header->IsAt(record.index) && HoldsFileName(prepared, *header)) {
       bases.push_back(header->baseReference & kIndexMask);
       holders.push_back(record.index);
     }

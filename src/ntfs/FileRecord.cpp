@@ -14,6 +14,8 @@ constexpr std::size_t kFirstAttribute = 0x14;
 constexpr std::size_t kFlags = 0x16;
 constexpr std::size_t kBytesInUse = 0x18;
 constexpr std::size_t kBaseReference = 0x20;
+constexpr std::size_t kOwnNumber = 0x2C;
+constexpr std::size_t kOwnNumberEnd = 0x30;
 // The fields above end here; attributes may not start before.
 constexpr std::size_t kMinHeaderBytes = 0x28;
 
@@ -97,6 +99,10 @@ Result<RecordHeader, SkipReason> ParseRecordHeader(std::span<const std::byte> re
   h.flags = LoadLE<std::uint16_t>(base + kFlags);
   h.bytesInUse = LoadLE<std::uint32_t>(base + kBytesInUse);
   h.baseReference = LoadLE<std::uint64_t>(base + kBaseReference);
+  h.hasOwnNumber = LoadLE<std::uint16_t>(base + kUsaOffset) >= kOwnNumberEnd;
+  if (h.hasOwnNumber) {
+    h.ownNumber = LoadLE<std::uint32_t>(base + kOwnNumber);
+  }
   // The end marker alone takes 4 bytes after the first attribute.
   if (h.bytesInUse > record.size() || h.firstAttribute < kMinHeaderBytes ||
       std::size_t{h.firstAttribute} + 4U > h.bytesInUse) {

@@ -23,10 +23,20 @@ struct RecordHeader {
   std::uint16_t flags = 0;
   std::uint32_t bytesInUse = 0;
   std::uint64_t baseReference = 0;  // all 64 bits; nonzero for extension records
+  // The record's own number, which the header holds from NTFS 3.1 on (its
+  // update sequence then starts at 0x30 or later, past the field).
+  bool hasOwnNumber = false;
+  std::uint32_t ownNumber = 0;
 
   [[nodiscard]] bool InUse() const noexcept { return (flags & kRecordInUse) != 0; }
   [[nodiscard]] bool IsDirectory() const noexcept { return (flags & kRecordIsDirectory) != 0; }
   [[nodiscard]] bool IsExtension() const noexcept { return baseReference != 0; }
+  // False when the record names another place in the table as its own: a
+  // copy of a record found where it does not belong. Zero names none:
+  // mkntfs leaves it so in the records it formats for later use.
+  [[nodiscard]] bool IsAt(std::uint64_t index) const noexcept {
+    return !hasOwnNumber || ownNumber == 0 || ownNumber == static_cast<std::uint32_t>(index);
+  }
 };
 
 // Looks at the signature only: kEmpty for a record never written, kBaadRecord

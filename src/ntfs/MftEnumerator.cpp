@@ -10,27 +10,9 @@ namespace {
 // Bounds against hostile lists: far above what real files carry (a list of a
 // file with thousands of links is tens of KiB).
 constexpr std::uint64_t kMaxAttributeList = 1U << 20;
+// Extension records read for one file's names when its list is out of reach.
 constexpr std::size_t kMaxExtensionReads = 4096;
 constexpr std::size_t kMaxExtendFolders = 4096;
-
-std::optional<AttributeView> FindByInstance(std::span<const std::byte> record, const RecordHeader& header,
-                                            std::uint32_t type, std::uint16_t instance, bool& corrupt) {
-  AttributeWalker walker(record, header);
-  AttributeView attr;
-  for (;;) {
-    const auto step = walker.Next(attr);
-    if (step == AttributeWalker::Step::kCorrupt) {
-      corrupt = true;
-      return std::nullopt;
-    }
-    if (step == AttributeWalker::Step::kEnd) {
-      return std::nullopt;
-    }
-    if (attr.type == type && attr.instance == instance) {
-      return attr;
-    }
-  }
-}
 
 // The change number of a prepared base record: that of its first
 // $STANDARD_INFORMATION, when it is resident and whole.
@@ -69,6 +51,7 @@ MftEnumerator::MftEnumerator(const Volume& volume, EnumerationOptions options, s
 bool MftEnumerator::Next(FileEntry& entry) {
   MftRecordStream::Record record;
   while (stream_.Next(record)) {
+    stream_.MovePassed(skipped_);
     SkipReason reason = SkipReason::kEmpty;
     if (!record.readable) {
       skipped_.Add(SkipReason::kReadFailed);
@@ -84,6 +67,7 @@ bool MftEnumerator::Next(FileEntry& entry) {
         break;
     }
   }
+  stream_.MovePassed(skipped_);
   // Records past the end of the source cannot be read: counted at once, not
   // tried one by one, however many a damaged table claims.
   if (!unreachableCounted_) {
@@ -103,8 +87,9 @@ bool MftEnumerator::Next(FileEntry& entry) {
 // to callers that jump over the first records.
 bool MftEnumerator::InsideExtend(std::uint64_t index, std::uint16_t flags, std::uint64_t parentReference) {
   const std::uint64_t parent = parentReference & kRecordIndexMask;
-  const bool inside = (flags & kRecordInExtend) != 0 ||
-                      std::find(extendFolders_.begin(), extendFolders_.end(), parent) != extendFolders_.end();
+  // The walk meets records in order, so the folders stay sorted.
+  const bool inside =
+      (flags & kRecordInExtend) != 0 || std::binary_search(extendFolders_.begin(), extendFolders_.end(), parent);
   if (inside && (flags & kRecordIsDirectory) != 0 && extendFolders_.size() < kMaxExtendFolders) {
     extendFolders_.push_back(index);
   }
@@ -127,6 +112,10 @@ MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<std:
   const auto header = PrepareRecord(stored);
   if (!header) {
     reason = header.error();
+    return Outcome::kSkip;
+  }
+  if (!header->IsAt(index)) {
+    reason = SkipReason::kMisplaced;
     return Outcome::kSkip;
   }
   const std::span<const std::byte> record(stored);
@@ -220,7 +209,7 @@ MftEnumerator::ListLoad MftEnumerator::LoadList(const AttributeView& list, std::
   }
   listExtents_.clear();
   const Geometry& g = volume_.geometry();
-  if (DecodeRuns(info.mappingPairs, 0, g.totalClusters, listExtents_)) {
+  if (DecodeRuns(info.mappingPairs, 0, g.totalClusters, listExtents_) || !ClaimListClusters(info.dataSize)) {
     return ListLoad::kCorrupt;
   }
   listBuffer_.resize(static_cast<std::size_t>(info.dataSize));
@@ -259,6 +248,70 @@ bool MftEnumerator::NameFromExtensions(std::uint64_t index, const RecordHeader& 
   return false;
 }
 
+// Takes the clusters that hold the list's dataSize bytes for this file. A
+// list is never sparse, and its clusters are no other list's, nor mapped
+// twice by its own runs: a list that breaks this is corrupt, and is not read.
+bool MftEnumerator::ClaimListClusters(std::uint64_t dataSize) {
+  const std::uint64_t clusterBytes = volume_.geometry().bytesPerCluster;
+  std::uint64_t needed = dataSize / clusterBytes + (dataSize % clusterBytes != 0 ? 1 : 0);
+  listRanges_.clear();
+  for (const Extent& extent : listExtents_) {
+    if (needed == 0) {
+      break;
+    }
+    ++listSteps_;
+    if (extent.sparse) {
+      return false;
+    }
+    const std::uint64_t take = std::min(extent.length, needed);
+    listRanges_.emplace_back(extent.lcn, take);
+    needed -= take;
+  }
+  if (needed != 0) {
+    return false;  // the runs end before the list does
+  }
+  std::sort(listRanges_.begin(), listRanges_.end());
+  for (std::size_t i = 0; i < listRanges_.size(); ++i) {
+    const auto [first, count] = listRanges_[i];
+    if ((i + 1 < listRanges_.size() && listRanges_[i + 1].first - first < count) ||
+        listClusters_.Overlaps(first, count)) {
+      return false;
+    }
+  }
+  for (const auto& [first, count] : listRanges_) {
+    listClusters_.Insert(first, count);
+  }
+  return true;
+}
+
+// Reads an extension record that a list of the file ownReference names. A
+// record holds names of one file only: one read already made, for this or
+// another file, says whose it is, so no record is read over and over for
+// lists that name it again and again.
+std::optional<RecordHeader> MftEnumerator::ReadHolder(std::uint64_t segment, std::uint64_t ownReference) {
+  // Past the table nothing is read, and nothing need be remembered.
+  if (segment >= volume_.RecordCount()) {
+    return std::nullopt;
+  }
+  const auto known = holderOwners_.find(segment);
+  if (known != holderOwners_.end() && known->second != ownReference) {
+    return std::nullopt;
+  }
+  auto got = volume_.ReadRecord(segment, extension_);
+  // A record that is free, or belongs to another file, is not ours to take
+  // names from: the list is stale or hostile.
+  const std::uint64_t owner = got && got->InUse() ? got->baseReference : 0;
+  holderOwners_[segment] = owner;
+  if (owner != ownReference) {
+    return std::nullopt;
+  }
+  return *got;
+}
+
+// The name is that of the first entry in the list's order that leads to a
+// long name. The entries are taken record by record, each record indexed
+// once, so an entry costs a look-up however many attributes its record holds
+// and however the entries jump between records.
 MftEnumerator::Outcome MftEnumerator::NameFromList(std::uint64_t index, const RecordHeader& header,
                                                    std::span<const std::byte> record, const AttributeView& list,
                                                    FileEntry& entry, SkipReason& reason, bool& outsideMft) {
@@ -274,14 +327,10 @@ MftEnumerator::Outcome MftEnumerator::NameFromList(std::uint64_t index, const Re
       outsideMft = true;
       return Outcome::kPass;
   }
-  const std::uint64_t ownReference = (std::uint64_t{header.sequence} << 48) | index;
-  std::uint64_t loaded = UINT64_MAX;  // the extension record in extension_
-  std::optional<RecordHeader> loadedHeader;
-  std::size_t reads = 0;
-  bool missing = false;
+  nameEntries_.clear();
   AttributeListWalker walker(bytes);
   AttributeListEntry item;
-  for (;;) {
+  for (std::size_t position = 0;; ++position) {
     const auto step = walker.Next(item);
     if (step == AttributeListWalker::Step::kCorrupt) {
       reason = SkipReason::kBadAttributeList;
@@ -290,47 +339,64 @@ MftEnumerator::Outcome MftEnumerator::NameFromList(std::uint64_t index, const Re
     if (step == AttributeListWalker::Step::kEnd) {
       break;
     }
-    if (item.type != kAttrFileName) {
+    ++listSteps_;
+    if (item.type == kAttrFileName) {
+      nameEntries_.push_back({item.segmentReference & kRecordIndexMask, position, item.instance});
+    }
+  }
+  // By record, and within one in the list's order.
+  std::sort(nameEntries_.begin(), nameEntries_.end(), [](const NameEntry& a, const NameEntry& b) {
+    return a.segment != b.segment ? a.segment < b.segment : a.position < b.position;
+  });
+
+  const std::uint64_t ownReference = (std::uint64_t{header.sequence} << 48) | index;
+  std::size_t best = SIZE_MAX;  // the list position of the name taken
+  bool missing = false;
+  for (std::size_t first = 0; first < nameEntries_.size();) {
+    const std::uint64_t segment = nameEntries_[first].segment;
+    std::size_t next = first;
+    while (next < nameEntries_.size() && nameEntries_[next].segment == segment) {
+      ++next;
+    }
+    const std::span<const NameEntry> group(nameEntries_.data() + first, next - first);
+    first = next;
+    // A record whose first entry comes after the name taken cannot give an earlier one.
+    if (group.front().position > best) {
       continue;
     }
-    const std::uint64_t segment = item.segmentReference & kRecordIndexMask;
     std::span<const std::byte> holder = record;
-    const RecordHeader* holderHeader = &header;
+    std::optional<RecordHeader> holderHeader = header;
     if (segment != index) {
-      if (segment != loaded) {
-        if (++reads > kMaxExtensionReads) {
-          reason = SkipReason::kBadAttributeList;
-          return Outcome::kSkip;
-        }
-        loaded = segment;
-        auto got = volume_.ReadRecord(segment, extension_);
-        // A record that is free, or belongs to another file, is not ours to
-        // take names from: the list is stale or hostile.
-        loadedHeader.reset();
-        if (got && got->InUse() && got->baseReference == ownReference) {
-          loadedHeader = *got;
-        }
-      }
-      if (!loadedHeader) {
+      holderHeader = ReadHolder(segment, ownReference);
+      if (!holderHeader) {
         missing = true;
         continue;
       }
       holder = extension_;
-      holderHeader = &*loadedHeader;
     }
-    bool corrupt = false;
-    const auto attr = FindByInstance(holder, *holderHeader, kAttrFileName, item.instance, corrupt);
-    const auto name = attr && !attr->nonResident ? ParseFileName(attr->value) : std::nullopt;
-    if (!name) {
-      missing = true;
-      continue;
+    listSteps_ += holderNames_.Build(holder, *holderHeader);
+    for (const NameEntry& named : group) {
+      ++listSteps_;
+      if (named.position > best) {
+        break;
+      }
+      const auto attr = holderNames_.Find(named.instance);
+      const auto name = attr && !attr->nonResident ? ParseFileName(attr->value) : std::nullopt;
+      if (!name) {
+        missing = true;
+        continue;
+      }
+      if (name->nameSpace != kNamespaceDos) {
+        best = named.position;
+        entry.parentReference = name->parentReference;
+        entry.nameSpace = name->nameSpace;
+        AssignName(name->name, entry.name);
+        break;
+      }
     }
-    if (name->nameSpace != kNamespaceDos) {
-      entry.parentReference = name->parentReference;
-      entry.nameSpace = name->nameSpace;
-      AssignName(name->name, entry.name);
-      return Outcome::kEntry;
-    }
+  }
+  if (best != SIZE_MAX) {
+    return Outcome::kEntry;
   }
   if (missing) {
     reason = SkipReason::kNameUnresolved;

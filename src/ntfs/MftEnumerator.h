@@ -7,10 +7,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ntfs/Attributes.h"
+#include "ntfs/ClusterSet.h"
 #include "ntfs/ExtensionNames.h"
+#include "ntfs/FileNameIndex.h"
 #include "ntfs/MftRecordStream.h"
 #include "ntfs/SkipReason.h"
 #include "ntfs/Volume.h"
@@ -60,6 +63,11 @@ class MftEnumerator {
   // entries or not (what ScanMaxUsn finds once the walk is done); 0 when none
   // has one.
   [[nodiscard]] std::int64_t HighestUsn() const noexcept { return highestUsn_; }
+  // The steps taken over attribute lists so far: one per list entry looked
+  // at, per attribute of a record indexed for them, per run of a list. It
+  // grows with the bytes of the lists and records read, never with their
+  // product, however hostile the lists; the tests hold it to that.
+  [[nodiscard]] std::uint64_t ListSteps() const noexcept { return listSteps_; }
 
  private:
   enum class Outcome { kEntry, kPass, kSkip };
@@ -74,6 +82,8 @@ class MftEnumerator {
   Outcome NameFromList(std::uint64_t index, const RecordHeader& header, std::span<const std::byte> record,
                        const AttributeView& list, FileEntry& entry, SkipReason& reason, bool& outsideMft);
   ListLoad LoadList(const AttributeView& list, std::span<const std::byte>& bytes);
+  bool ClaimListClusters(std::uint64_t dataSize);
+  std::optional<RecordHeader> ReadHolder(std::uint64_t segment, std::uint64_t ownReference);
   bool NameFromExtensions(std::uint64_t index, const RecordHeader& header, FileEntry& entry);
   bool InsideExtend(std::uint64_t index, std::uint16_t flags, std::uint64_t parentReference);
 
@@ -92,6 +102,24 @@ class MftEnumerator {
   std::vector<std::byte> extension_;
   // Made on the first list out of reach in a $MFT file, then kept.
   std::optional<ExtensionNames> extensionNames_;
+
+  // The $FILE_NAME entries of the list at hand, and the record they name.
+  struct NameEntry {
+    std::uint64_t segment;
+    std::size_t position;  // in the list
+    std::uint16_t instance;
+  };
+  std::vector<NameEntry> nameEntries_;
+  FileNameIndex holderNames_;
+  // The clusters of the lists read so far: each list's belong to its own
+  // file, so the lists read over a walk hold no more than the volume.
+  ClusterSet listClusters_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> listRanges_;
+  // Records read as holders of list entries, by the base reference each
+  // gave (0: none, not in use or unreadable). A record holds names of one
+  // file only, so it is read at most twice however many lists name it.
+  std::unordered_map<std::uint64_t, std::uint64_t> holderOwners_;
+  std::uint64_t listSteps_ = 0;
 };
 
 // The largest change number of any in-use base record; 0 when none has one.

@@ -13,9 +13,41 @@ MftRecordStream::MftRecordStream(const Volume& volume, std::uint64_t startIndex,
           1, std::min<std::uint64_t>(chunkBytes / volume.geometry().bytesPerRecord, volume.ReachableRecords())))),
       next_(std::min(startIndex, volume.ReachableRecords())) {}
 
+void MftRecordStream::PassHollow() {
+  const std::vector<RecordSpan>& spans = volume_.HollowSpans();
+  while (hollow_ < spans.size() && spans[hollow_].end <= next_) {
+    ++hollow_;
+  }
+  // Spans may follow one another without a gap.
+  while (hollow_ < spans.size() && spans[hollow_].first <= next_ && next_ < volume_.ReachableRecords()) {
+    const std::uint64_t end = std::min(spans[hollow_].end, volume_.ReachableRecords());
+    passed_.Add(spans[hollow_].reason, end - next_);
+    anyPassed_ = true;
+    next_ = end;
+    ++hollow_;
+  }
+}
+
+void MftRecordStream::MovePassed(SkipCounters& into) {
+  if (!anyPassed_) {
+    return;
+  }
+  for (std::size_t i = 0; i < kSkipReasonCount; ++i) {
+    const auto reason = static_cast<SkipReason>(i);
+    into.Add(reason, passed_.Count(reason));
+  }
+  passed_.Reset();
+  anyPassed_ = false;
+}
+
 void MftRecordStream::Fill() {
   chunkFirst_ = next_;
   chunkCount_ = static_cast<std::size_t>(std::min<std::uint64_t>(chunkRecords_, volume_.ReachableRecords() - next_));
+  // A piece ends where the next hollow span starts: its records are never read.
+  const std::vector<RecordSpan>& spans = volume_.HollowSpans();
+  if (hollow_ < spans.size() && spans[hollow_].first > next_) {
+    chunkCount_ = static_cast<std::size_t>(std::min<std::uint64_t>(chunkCount_, spans[hollow_].first - next_));
+  }
   if (buffer_.empty()) {
     buffer_.resize(chunkRecords_ * recordBytes_);
     readable_.resize(chunkRecords_);
@@ -42,6 +74,9 @@ void MftRecordStream::Fill() {
 }
 
 bool MftRecordStream::Next(Record& out) {
+  if (next_ < volume_.ReachableRecords()) {
+    PassHollow();
+  }
   if (next_ >= volume_.ReachableRecords()) {
     // The walk is over: its buffer need not wait for the stream to go.
     buffer_ = {};

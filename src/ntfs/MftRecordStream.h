@@ -35,8 +35,14 @@ class MftRecordStream {
   // The index of the record the next call hands out.
   [[nodiscard]] std::uint64_t Position() const noexcept { return next_; }
 
+  // Adds the records passed over since the last call, those of the volume's
+  // hollow spans (Volume::HollowSpans), to into, by reason.
+  void MovePassed(SkipCounters& into);
+
  private:
   void Fill();
+  // Moves next_ past a hollow span it is in, counting the records.
+  void PassHollow();
 
   const Volume& volume_;
   std::size_t recordBytes_;
@@ -47,6 +53,9 @@ class MftRecordStream {
   std::uint64_t chunkFirst_ = 0;
   std::size_t chunkCount_ = 0;
   std::uint64_t next_ = 0;
+  std::size_t hollow_ = 0;  // the first of the volume's hollow spans not wholly passed
+  SkipCounters passed_;
+  bool anyPassed_ = false;
 };
 
 }  // namespace lorvane::ntfs

@@ -30,6 +30,10 @@ std::string_view Describe(SkipReason reason) {
       return "file name in extension record not found";
     case SkipReason::kListOutsideMft:
       return "attribute list outside the $MFT file";
+    case SkipReason::kMisplaced:
+      return "record not at its place in the table";
+    case SkipReason::kNoClusters:
+      return "record in a sparse part of the table";
   }
   return "unknown";
 }

@@ -24,9 +24,15 @@ enum class SkipReason : std::uint8_t {
   // volume's clusters, out of reach. Counted per file, whether its records
   // still name it (it is listed) or not.
   kListOutsideMft,
+  // Not where the table puts it: the record's own number names another
+  // place, or the run of $MFT holding it maps clusters an earlier run maps
+  // (a copy of records that are listed at their own place).
+  kMisplaced,
+  // In a sparse piece of $MFT: no clusters, so no records.
+  kNoClusters,
 };
 
-inline constexpr std::size_t kSkipReasonCount = 13;
+inline constexpr std::size_t kSkipReasonCount = 15;
 
 // Every reason but kEmpty and kListOutsideMft means the volume holds damaged
 // data; those two only say what the table or the copy of it lacks.

@@ -57,12 +57,17 @@ std::string Describe(const VolumeError& error) {
              ")";
     case VolumeError::Code::kBadRecordSize:
       return "not a master file table: its first record gives no valid record size";
+    case VolumeError::Code::kMftTooLarge:
+      return "the master file table claims more bytes than the volume holds";
   }
   return "unreadable volume";
 }
 
 ReadStatus ReadThroughRuns(ByteSource& source, std::uint32_t bytesPerCluster, std::span<const Extent> extents,
                            std::uint64_t offset, std::span<std::byte> out) {
+  if (offset > UINT64_MAX - out.size()) {
+    return ReadStatus::PastEnd();
+  }
   std::size_t done = 0;
   while (done < out.size()) {
     const std::uint64_t position = offset + done;
@@ -77,14 +82,21 @@ ReadStatus ReadThroughRuns(ByteSource& source, std::uint32_t bytesPerCluster, st
     if (vcn - extent.vcn >= extent.length) {
       return ReadStatus::PastEnd();
     }
-    const std::uint64_t intoExtent = position - extent.vcn * bytesPerCluster;
-    const std::uint64_t leftInExtent = extent.length * bytesPerCluster - intoExtent;
+    // Counted in clusters first: a run too long for 64 bits of bytes must
+    // not wrap to an empty piece and leave the loop where it is. Every piece
+    // holds at least the rest of one cluster.
+    const std::uint64_t clustersLeft = extent.length - (vcn - extent.vcn);
+    const std::uint64_t intoCluster = position % bytesPerCluster;
+    const std::uint64_t leftInExtent =
+        clustersLeft > UINT64_MAX / bytesPerCluster ? UINT64_MAX : clustersLeft * bytesPerCluster - intoCluster;
     const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(leftInExtent, out.size() - done));
     const std::span<std::byte> target = out.subspan(done, piece);
     if (extent.sparse) {
       std::fill(target.begin(), target.end(), std::byte{0});
     } else {
-      const ReadStatus status = source.ReadAt(extent.lcn * bytesPerCluster + intoExtent, target);
+      // Real runs lie inside the volume, whose bytes fit in 64 bits.
+      const std::uint64_t at = (extent.lcn + (vcn - extent.vcn)) * bytesPerCluster + intoCluster;
+      const ReadStatus status = source.ReadAt(at, target);
       if (!status.ok()) {
         return status;
       }
@@ -125,10 +137,17 @@ Result<RecordHeader, SkipReason> Volume::ReadRecord(std::uint64_t index, std::sp
   if (out.size() != size || index >= recordCount_) {
     return Fail(SkipReason::kReadFailed);
   }
+  if (const RecordSpan* hollow = FindSpan(hollow_, index)) {
+    return Fail(hollow->reason);
+  }
   if (!ReadMft(index * size, out).ok()) {
     return Fail(SkipReason::kReadFailed);
   }
-  return PrepareRecord(out);
+  auto header = PrepareRecord(out);
+  if (header && !header->IsAt(index)) {
+    return Fail(SkipReason::kMisplaced);
+  }
+  return header;
 }
 
 // Finds where $MFT's data lies: record 0's runs, and when $MFT carries an
@@ -150,6 +169,9 @@ class MftBootstrap {
     }
     if (!header->InUse() || header->IsExtension()) {
       return RecordError(SkipReason::kBadHeader);
+    }
+    if (!header->IsAt(0)) {
+      return RecordError(SkipReason::kMisplaced);
     }
     ownReference_ = std::uint64_t{header->sequence} << 48;
 
@@ -225,6 +247,9 @@ class MftBootstrap {
                 DecodeRuns(segment.info.mappingPairs, segment.info.lowestVcn, g_.totalClusters, segment.extents)) {
           return RunsError(*bad);
         }
+        if (!FitsInBytes(segment.extents, g_.bytesPerCluster)) {
+          return RunsError(RunError::kOverflow);
+        }
         segment.info.mappingPairs = {};
         if (auto failed = Add(std::move(segment))) {
           return failed;
@@ -259,6 +284,11 @@ class MftBootstrap {
     if (auto bad = DecodeRuns(info.mappingPairs, 0, g_.totalClusters, extents)) {
       return RunsError(*bad);
     }
+    // An attribute list is never sparse; zeros where it should be would
+    // only be read to be found corrupt.
+    if (std::any_of(extents.begin(), extents.end(), [](const Extent& e) { return e.sparse; })) {
+      return Error(VolumeError::Code::kMftBadAttributeList);
+    }
     list.resize(static_cast<std::size_t>(info.dataSize));
     const ReadStatus status = ReadThroughRuns(*volume_.source_, g_.bytesPerCluster, extents, 0, list);
     if (status.kind == ReadStatus::Kind::kPastEnd) {
@@ -285,7 +315,10 @@ class MftBootstrap {
         return std::nullopt;
       }
       ++volume_.listSteps_;
-      readable_.insert(readable_.end(), next->second.extents.begin(), next->second.extents.end());
+      for (const Extent& extent : next->second.extents) {
+        hollow_.Add(extent);
+        readable_.push_back(extent);
+      }
     }
   }
 
@@ -347,6 +380,10 @@ class MftBootstrap {
       if (index >= ClustersCovered(readable_) * g_.bytesPerCluster / g_.bytesPerRecord) {
         return Error(VolumeError::Code::kMftIncomplete);
       }
+      // A record in a sparse or repeated run of $MFT is no record of its own.
+      if (hollow_.Find(index) != nullptr) {
+        return Error(VolumeError::Code::kMftBadAttributeList);
+      }
       const ReadStatus status =
           ReadThroughRuns(*volume_.source_, g_.bytesPerCluster, readable_, index * g_.bytesPerRecord, record);
       if (!status.ok()) {
@@ -358,7 +395,7 @@ class MftBootstrap {
       }
       // The whole reference, sequence included: an extension record of
       // $MFT points back at record 0 with its sequence number.
-      if (!header->InUse() || header->baseReference != ownReference_) {
+      if (!header->InUse() || header->baseReference != ownReference_ || !header->IsAt(index)) {
         return Error(VolumeError::Code::kMftBadAttributeList);
       }
       if (auto failed = ReadOwnAttributes(record, *header, &instances, nullptr, nullptr)) {
@@ -387,6 +424,16 @@ class MftBootstrap {
         covered > UINT64_MAX / g_.bytesPerCluster || first.dataSize > covered * g_.bytesPerCluster) {
       return Error(VolumeError::Code::kMftIncomplete);
     }
+    // No volume holds more of $MFT than its own size; the boot sector's
+    // size fits in 64 bits of bytes.
+    if (first.dataSize > g_.totalClusters * g_.bytesPerCluster) {
+      return Error(VolumeError::Code::kMftTooLarge);
+    }
+    HollowRecords hollow(g_.bytesPerCluster, g_.bytesPerRecord);
+    for (const Extent& extent : extents) {
+      hollow.Add(extent);
+    }
+    volume_.hollow_ = hollow.Spans();
     volume_.extents_ = std::move(extents);
     volume_.recordCount_ = first.initializedSize / g_.bytesPerRecord;
     return std::nullopt;
@@ -395,8 +442,9 @@ class MftBootstrap {
   Volume& volume_;
   const Geometry& g_;
   std::uint64_t ownReference_ = 0;
-  std::map<std::uint64_t, Segment> segments_;  // by first VCN
-  std::vector<Extent> readable_;               // the pieces that follow on from VCN 0 without a gap
+  std::map<std::uint64_t, Segment> segments_;                    // by first VCN
+  std::vector<Extent> readable_;                                 // the pieces that follow on from VCN 0 without a gap
+  HollowRecords hollow_{g_.bytesPerCluster, g_.bytesPerRecord};  // of readable_
 };
 
 namespace {

@@ -13,6 +13,7 @@
 #include "ntfs/ByteSource.h"
 #include "ntfs/DataRuns.h"
 #include "ntfs/FileRecord.h"
+#include "ntfs/HollowRecords.h"
 #include "ntfs/Result.h"
 
 namespace lorvane::ntfs {
@@ -30,6 +31,7 @@ struct VolumeError {
     kMftMisplaced,   // $DATA's first run is not where the boot sector puts $MFT
     kNotMftFile,     // a $MFT file that does not start with a whole record: record says why
     kBadRecordSize,  // a $MFT file whose first record gives no valid record size
+    kMftTooLarge,    // $DATA claims more bytes than the whole volume holds
   };
   Code code = Code::kBadBootSector;
   BootError boot = BootError::kNoSignature;
@@ -63,6 +65,9 @@ class Volume {
   // claims more than the source holds) and are never tried one by one.
   [[nodiscard]] std::uint64_t ReachableRecords() const noexcept { return reachableRecords_; }
   [[nodiscard]] const std::vector<Extent>& MftExtents() const noexcept { return extents_; }
+  // Records that hold nothing of their own (in a sparse run of $MFT, or in a
+  // run that maps clusters an earlier one maps): counted, never read.
+  [[nodiscard]] const std::vector<RecordSpan>& HollowSpans() const noexcept { return hollow_; }
   // The steps opening took over $MFT's own records and attribute list: one
   // per list entry looked at, per attribute of the records read and per
   // piece of $DATA joined. It grows with the list, never with its square,
@@ -86,6 +91,7 @@ class Volume {
   ByteSource* source_;
   Geometry geometry_;
   std::vector<Extent> extents_;
+  std::vector<RecordSpan> hollow_;
   std::uint64_t recordCount_ = 0;
   std::uint64_t reachableRecords_ = 0;
   std::uint64_t listSteps_ = 0;
@@ -94,8 +100,8 @@ class Volume {
   friend class MftBootstrap;
 };
 
-// Reads bytes of a non-resident attribute through its runs; sparse runs and
-// bytes past the runs' end read as zero only when inside the runs.
+// Reads bytes of a non-resident attribute through its runs; sparse runs read
+// as zero. Bytes past the runs, or past 64 bits of bytes, are kPastEnd.
 ReadStatus ReadThroughRuns(ByteSource& source, std::uint32_t bytesPerCluster, std::span<const Extent> extents,
                            std::uint64_t offset, std::span<std::byte> out);
 

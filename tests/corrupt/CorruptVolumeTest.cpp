@@ -4,10 +4,13 @@
 // over the image seam, from a file. What must happen: no crash and no hang
 // (each row runs against a deadline), a clear error for a volume that cannot
 // be read at all, and otherwise every readable record listed while the
-// damaged ones are counted, with their reason.
+// damaged ones are counted, with their reason. The work of every row is
+// counted, bytes read and steps over attribute lists, and held to the size
+// of the image: numbers read from the bytes never set it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +24,10 @@
 
 #include "base/Utf.h"
 #include "corrupt/BaseVolume.h"
+#include "corrupt/CountingSource.h"
 #include "corrupt/TestImage.h"
 #include "ntfs/ByteSource.h"
+#include "ntfs/MftEnumerator.h"
 #include "ntfs/Volume.h"
 #include "platform/image/ImageVolumePlatform.h"
 #include "scanner/uSearchNTFS.h"
@@ -60,6 +65,11 @@ struct Listing {
   std::string cause;  // why nothing was listed, in words
   ntfs::SkipCounters skipped;
   std::optional<ntfs::VolumeError> openError;  // the reader's own verdict on the bytes
+  // The work: bytes the lister read, bytes the reader's own walk read, and
+  // the steps that walk and the opening took over attribute lists.
+  std::uint64_t listerBytes = 0;
+  std::uint64_t walkBytes = 0;
+  std::uint64_t listSteps = 0;
 };
 
 // Lists an image as the lister does, and opens it with the reader directly.
@@ -68,13 +78,25 @@ struct Listing {
 Listing ListImage(const std::filesystem::path& image, const std::vector<std::byte>& bytes) {
   auto work = std::async(std::launch::async, [&] {
     Listing out;
-    ntfs::MemoryByteSource memory(bytes);
+    auto walkRead = std::make_shared<std::uint64_t>(0);
+    CountingSource memory(bytes, walkRead);
     auto volume = ntfs::Volume::Open(memory);
     if (!volume) {
       out.openError = volume.error();
+    } else {
+      ntfs::MftEnumerator walk(*volume);
+      ntfs::FileEntry entry;
+      while (walk.Next(entry)) {
+      }
+      out.listSteps = volume->ListSteps() + walk.ListSteps();
     }
+    out.walkBytes = *walkRead;
+    auto listerRead = std::make_shared<std::uint64_t>(0);
     platform::image::ImageVolumePlatform platform;
     platform.MapDrive(u'D', image);
+    platform.SetSourceOpener([&](const std::filesystem::path&, ntfs::OsError&) {
+      return std::unique_ptr<ntfs::ByteSource>(std::make_unique<CountingSource>(bytes, listerRead));
+    });
     scanner::EntryList list;
     out.listed = scanner::GetNtfsFileList(platform, u'D', list);
     for (std::size_t i = 0; i < list.Count(); ++i) {
@@ -84,6 +106,7 @@ Listing ListImage(const std::filesystem::path& image, const std::vector<std::byt
       out.cause = platform.LastFailure()->cause;
     }
     out.skipped = platform.Skipped();
+    out.listerBytes = *listerRead;
     return out;
   });
   if (work.wait_for(kDeadline) != std::future_status::ready) {
@@ -261,6 +284,157 @@ void FixupMismatch(TestImage& image, std::uint64_t record) {
 }
 
 void Truncate(TestImage& image, std::size_t size) { image.Bytes().resize(size); }
+
+// Gives a record's first attribute of a type room for exactly these runs,
+// moving the attributes after it.
+void SetRuns(TestImage& image, std::uint64_t record, std::uint32_t type, const std::vector<std::uint8_t>& runs) {
+  image.EditRecord(record, [&](std::span<std::byte> r) {
+    const std::size_t at = *TestImage::FindAttribute(r, type);
+    const std::size_t length = Get(r, at + kAttrLength, 4);
+    const std::size_t runsAt = TestImage::RunsOffset(r, at);
+    const std::size_t grown = ((runsAt - at + runs.size() + 1 + 7) & ~std::size_t{7});
+    const std::size_t used = Get(r, kBytesInUse, 4);
+    if (used - length + grown > r.size()) {
+      throw std::runtime_error("no room for the runs");
+    }
+    std::vector<std::byte> tail(r.begin() + static_cast<std::ptrdiff_t>(at + length),
+                                r.begin() + static_cast<std::ptrdiff_t>(used));
+    std::copy(tail.begin(), tail.end(), r.begin() + static_cast<std::ptrdiff_t>(at + grown));
+    for (std::size_t i = runsAt; i < at + grown; ++i) {
+      Put(r, i, 1, i - runsAt < runs.size() ? runs[i - runsAt] : 0);
+    }
+    Put(r, at + kAttrLength, 4, grown);
+    Put(r, kBytesInUse, 4, used - length + grown);
+  });
+}
+
+// Puts an attribute into a record before its first attribute of a type.
+void InsertAttribute(TestImage& image, std::uint64_t record, std::uint32_t beforeType,
+                     const std::vector<std::byte>& attribute) {
+  image.EditRecord(record, [&](std::span<std::byte> r) {
+    const std::size_t at = *TestImage::FindAttribute(r, beforeType);
+    const std::size_t used = Get(r, kBytesInUse, 4);
+    if (used + attribute.size() > r.size()) {
+      throw std::runtime_error("no room for the attribute");
+    }
+    std::copy_backward(r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(used),
+                       r.begin() + static_cast<std::ptrdiff_t>(used + attribute.size()));
+    std::copy(attribute.begin(), attribute.end(), r.begin() + static_cast<std::ptrdiff_t>(at));
+    Put(r, kBytesInUse, 4, used + attribute.size());
+  });
+}
+
+// Fills what room a record has left with the smallest attributes there are.
+void FillWithTinyAttributes(TestImage& image, std::uint64_t record) {
+  image.EditRecord(record, [&](std::span<std::byte> r) {
+    constexpr std::size_t kTiny = 0x18;
+    std::size_t end = TestImage::AttributesEnd(r);
+    std::size_t used = Get(r, kBytesInUse, 4);
+    for (std::uint16_t instance = 0x100; used + kTiny <= r.size(); ++instance) {
+      std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(end), kTiny, std::byte{0});
+      Put(r, end, 4, 0x100);  // $LOGGED_UTILITY_STREAM, empty
+      Put(r, end + kAttrLength, 4, kTiny);
+      Put(r, end + 0x0E, 2, instance);
+      Put(r, end + kValueOffset, 2, kTiny);
+      end += kTiny;
+      used += kTiny;
+      Put(r, end, 4, 0xFFFFFFFFU);
+    }
+    Put(r, kBytesInUse, 4, used);
+  });
+}
+
+// A non-resident $ATTRIBUTE_LIST of size bytes held by these runs.
+std::vector<std::byte> NonResidentList(const std::vector<std::uint8_t>& runs, std::uint64_t size) {
+  std::vector<std::byte> a((0x40 + runs.size() + 1 + 7) & ~std::size_t{7});
+  Put(a, 0, 4, kAttributeList);
+  Put(a, kAttrLength, 4, a.size());
+  Put(a, 0x08, 1, 1);
+  Put(a, 0x0E, 2, 0x40);
+  Put(a, 0x20, 2, 0x40);
+  Put(a, kLastVcn, 8, (size + 4095) / 4096 - 1);
+  Put(a, kAllocatedSize, 8, (size + 4095) / 4096 * 4096);
+  Put(a, kDataSize, 8, size);
+  Put(a, kInitializedSize, 8, size);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    Put(a, 0x40 + i, 1, runs[i]);
+  }
+  return a;
+}
+
+// Sets $MFT's size to this many clusters: sizes and last VCN.
+void MftClusters(TestImage& image, std::uint64_t clusters) {
+  Attribute(image, 0, kData, kLastVcn, 8, clusters - 1);
+  for (const std::size_t field : {kAllocatedSize, kDataSize, kInitializedSize}) {
+    Attribute(image, 0, kData, field, 8, clusters * image.BytesPerCluster());
+  }
+}
+
+// $MFT's one run, then copies of its first 8 clusters (delta 0: the same
+// clusters again), as many as asked.
+std::vector<std::uint8_t> MftRunsRepeated(const TestImage& image, std::size_t copies) {
+  const auto lcn = static_cast<std::uint8_t>(Get(image.Bytes(), 0x30, 8));
+  std::vector<std::uint8_t> runs = {0x11, 0x7F, lcn};
+  for (std::size_t i = 0; i < copies; ++i) {
+    runs.insert(runs.end(), {0x11, 0x08, 0x00});
+  }
+  return runs;
+}
+
+// The first of count clusters that hold nothing the reader reads: past the
+// boot sector, $MFT, the lists and the file data of the base volume.
+std::uint64_t FreeClusters(const TestImage& image, const Known& k, std::uint64_t count) {
+  std::vector<TestImage::Run> used = {{0, 1}};
+  auto take = [&](std::uint64_t record, std::uint32_t type) {
+    const std::vector<std::byte> r = image.Record(record);
+    const auto runs = TestImage::DecodeRuns(r, *TestImage::FindAttribute(r, type));
+    used.insert(used.end(), runs.begin(), runs.end());
+  };
+  take(0, kData);
+  take(k.data, kData);
+  for (std::uint64_t record = 0; record < image.RecordCount(); ++record) {
+    const std::vector<std::byte> r = image.Record(record);
+    if (Get(r, 0, 4) == 0x454C4946U) {  // "FILE"
+      const auto list = TestImage::FindAttribute(r, kAttributeList);
+      if (list && Get(r, *list + 0x08, 1) != 0) {
+        take(record, kAttributeList);
+      }
+    }
+  }
+  const std::uint64_t clusters = image.Bytes().size() / image.BytesPerCluster();
+  for (std::uint64_t first = 1; first + count < clusters; ++first) {
+    if (std::none_of(used.begin(), used.end(),
+                     [&](const TestImage::Run& u) { return first < u.lcn + u.count && u.lcn < first + count; })) {
+      return first;
+    }
+  }
+  throw std::runtime_error("no free clusters");
+}
+
+// Runs of 256 clusters (1 MiB) from cluster first on.
+std::vector<std::uint8_t> RunOf256(std::uint64_t first) {
+  return {0x32,
+          0x00,
+          0x01,
+          static_cast<std::uint8_t>(first),
+          static_cast<std::uint8_t>(first >> 8),
+          static_cast<std::uint8_t>(first >> 16)};
+}
+
+// Writes a 1 MiB attribute list at cluster first: 32,768 entries of $FILE_NAME,
+// the nth naming record segment(n) with an instance no record holds.
+void WriteHostileList(TestImage& image, std::uint64_t first, const std::function<std::uint64_t(std::size_t)>& segment) {
+  const std::span<std::byte> list = std::span(image.Bytes()).subspan(first * image.BytesPerCluster(), 1U << 20);
+  for (std::size_t n = 0; n * 0x20 < list.size(); ++n) {
+    const std::span<std::byte> e = list.subspan(n * 0x20, 0x20);
+    std::fill(e.begin(), e.end(), std::byte{0});
+    Put(e, 0, 4, kFileName);
+    Put(e, 4, 2, 0x20);
+    Put(e, 7, 1, 0x1A);
+    Put(e, 0x10, 8, segment(n));
+    Put(e, 0x18, 2, 0x7777);
+  }
+}
 
 // --- the table ----------------------------------------------------------
 
@@ -526,6 +700,84 @@ std::vector<Row> Rows() {
         return row;
       }(),
 
+      // Numbers read from the bytes that would set the work: each row is
+      // held to the image's size by the counts below, whatever it claims.
+      Lost("a sparse list run whose bytes wrap past 64 bits", SkipReason::kBadAttributeList, u"many",
+           [](TestImage& i, const Known& k) {
+             SetRuns(i, k.many, kAttributeList, {0x07, 0, 0, 0, 0, 0, 0, 0x10});
+             Sizes(&Known::many, 0, kAttributeList, 4096)(i, k);
+           }),
+      [] {
+        Row row =
+            Unreadable("a sparse run whose bytes wrap, in $MFT's own attribute list", [](TestImage& i, const Known&) {
+              InsertAttribute(i, 0, kFileName, NonResidentList({0x07, 0, 0, 0, 0, 0, 0, 0x10}, 4096));
+            });
+        row.openCode = ntfs::VolumeError::Code::kMftBadAttributeList;
+        return row;
+      }(),
+      [] {
+        Row row = Unreadable("a sparse $MFT run of 2^40 clusters", [](TestImage& i, const Known&) {
+          const auto lcn = static_cast<std::uint8_t>(Get(i.Bytes(), 0x30, 8));
+          SetRuns(i, 0, kData, {0x11, 0x7F, lcn, 0x08, 0, 0, 0, 0, 0, 1, 0, 0});
+          MftClusters(i, 0x7F + (1ULL << 40));
+        });
+        row.openCode = ntfs::VolumeError::Code::kMftTooLarge;
+        return row;
+      }(),
+      // A sparse piece the volume has room for: its records are counted,
+      // never read, and every other record is listed.
+      [] {
+        Row row = Kept("a sparse run at $MFT's end", kAlwaysThere, [](TestImage& i, const Known&) {
+          const auto lcn = static_cast<std::uint8_t>(Get(i.Bytes(), 0x30, 8));
+          SetRuns(i, 0, kData, {0x11, 0x7F, lcn, 0x01, 0x10});
+          MftClusters(i, 0x7F + 0x10);
+        });
+        row.reason = SkipReason::kNoClusters;
+        return row;
+      }(),
+      // Runs that map $MFT's first clusters again: each copy would list its
+      // files once more under new numbers. Counted, listed once.
+      [] {
+        Row row =
+            Kept("$MFT runs mapping its first clusters 100 times more", kAlwaysThere, [](TestImage& i, const Known&) {
+              SetRuns(i, 0, kData, MftRunsRepeated(i, 100));
+              MftClusters(i, 0x7F + 8 * 100);
+            });
+        row.reason = SkipReason::kMisplaced;
+        return row;
+      }(),
+      // One 1 MiB list for all 300 files of a folder, its entries jumping
+      // between two records of other files: the first file to read it has
+      // it, the others a list that is not theirs.
+      [] {
+        Row row;
+        row.what = "one 1 MiB attribute list shared by 300 files";
+        row.patch = [](TestImage& i, const Known& k) {
+          const std::uint64_t first = FreeClusters(i, k, 256);
+          WriteHostileList(i, first, [&](std::size_t n) { return i.Reference(n % 2 == 0 ? k.top : k.readme); });
+          for (const std::uint64_t file : k.chainFiles) {
+            InsertAttribute(i, file, kFileName, NonResidentList(RunOf256(first), 1U << 20));
+          }
+        };
+        row.lost = 299;
+        row.reason = SkipReason::kBadAttributeList;
+        row.present = {u"D:\\top.txt", u"D:\\chain\\f001"};
+        row.absent = {u"f002", u"f300"};
+        return row;
+      }(),
+      // A 1 MiB list whose 32,768 entries name, in turn, the file's own
+      // record full of tiny attributes and a record of another file, never
+      // an attribute either holds: the file keeps the name its record holds.
+      Kept("list entries all naming two records of many attributes", {u"D:\\links\\many"},
+           [](TestImage& i, const Known& k) {
+             const std::uint64_t first = FreeClusters(i, k, 256);
+             WriteHostileList(i, first, [&](std::size_t n) { return i.Reference(n % 2 == 0 ? k.many : k.top); });
+             SetRuns(i, k.many, kAttributeList, RunOf256(first));
+             Sizes(&Known::many, 0, kAttributeList, 1U << 20)(i, k);
+             FillWithTinyAttributes(i, k.many);
+             FillWithTinyAttributes(i, k.top);
+           }),
+
       // Truncated images.
       Unreadable("empty image", [](TestImage& i, const Known&) { Truncate(i, 0); }),
       Unreadable("image shorter than a boot sector", [](TestImage& i, const Known&) { Truncate(i, 100); }),
@@ -574,6 +826,28 @@ TEST_F(CorruptVolume, EveryClassOfDamage) {
     const std::filesystem::path file = folder / "patched.img";
     image.Save(file);
     const Listing got = ListImage(file, image.Bytes());
+    // The work stays in proportion to the bytes: the lister reads its
+    // table twice (the journal's query, then the enumeration), the lists
+    // once, and the walk steps once per list entry or attribute indexed.
+    const std::uint64_t size = image.Bytes().size();
+    constexpr std::uint64_t kSlack = 64 * 1024;  // a boot sector and a record or two, for the smallest images
+    EXPECT_LE(got.walkBytes, 2 * size + kSlack) << "walk read " << got.walkBytes;
+    EXPECT_LE(got.listerBytes, 4 * size + kSlack) << "lister read " << got.listerBytes;
+    EXPECT_LE(got.listSteps, size / 16) << "list steps " << got.listSteps;
+    // LORVANE_TEST_SAVE_ROWS=DIR keeps each row's image there, named after
+    // the row, to measure it outside the tests (time and memory).
+    if (const char* keep = std::getenv("LORVANE_TEST_SAVE_ROWS"); keep != nullptr) {
+      std::string name = row.what;
+      std::replace_if(
+          name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '-');
+      image.Save(std::filesystem::path(keep) / (name + ".img"));
+    }
+    // LORVANE_TEST_WORK=1 prints the counts, row by row.
+    if (std::getenv("LORVANE_TEST_WORK") != nullptr) {
+      std::printf("%-70s walk %8llu  lister %8llu  steps %7llu\n", row.what.c_str(),
+                  static_cast<unsigned long long>(got.walkBytes), static_cast<unsigned long long>(got.listerBytes),
+                  static_cast<unsigned long long>(got.listSteps));
+    }
 
     if (row.unreadable) {
       EXPECT_FALSE(got.listed);
@@ -592,7 +866,7 @@ TEST_F(CorruptVolume, EveryClassOfDamage) {
     if (row.reason) {
       EXPECT_GE(got.skipped.Count(*row.reason), 1U) << "reason: " << ntfs::Describe(*row.reason);
     }
-    if (row.lost == 0U) {
+    if (row.lost == 0U && !row.reason) {
       EXPECT_EQ(got.skipped.Corrupt(), 0U);
     }
     for (const auto& path : row.present) {

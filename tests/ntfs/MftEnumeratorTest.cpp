@@ -292,6 +292,119 @@ VolumeBuilder CorruptRecords() {
   return v;
 }
 
+// $MFT's sparse and repeated runs (see VolumeTest): their records are
+// counted in one step by reason, and the records their clusters hold are
+// listed once, at their own place.
+TEST(MftEnumerator, CountsHollowRecordsAndListsTheirClustersOnce) {
+  VolumeBuilder v(64, 512);
+  RecordBuilder r0;
+  r0.Resident(0x10, StandardInfo(0))
+      .NonResident(0x80,
+                   Bytes{std::byte{0x11}, std::byte{0x10}, std::byte{0x04}, std::byte{0x01}, std::byte{0x04},
+                         std::byte{0x11}, std::byte{0x04}, std::byte{0x04}},
+                   0, 23, 24 * 4096, 24 * 4096, 24 * 4096, 2);
+  v.Set(0, r0.Build());
+  v.Set(20, VolumeBuilder::File(kRoot, u"once").Build());
+  const Listed listed = ListAll(v.Build());
+  ASSERT_EQ(listed.byIndex.size(), 1U);
+  EXPECT_EQ(listed.byIndex.at(20).name, u"once");
+  EXPECT_EQ(listed.skipped.Count(SkipReason::kNoClusters), 16U);
+  EXPECT_EQ(listed.skipped.Count(SkipReason::kMisplaced), 16U);
+}
+
+// A base record whose own number names another place is a copy: counted,
+// not listed. Zero names none (mkntfs leaves it so).
+TEST(MftEnumerator, CountsARecordThatNamesAnotherPlace) {
+  VolumeBuilder v;
+  v.Set(20, VolumeBuilder::File(kRoot, u"copy").Build());
+  v.Set(21, VolumeBuilder::File(kRoot, u"unnumbered").Build());
+  Bytes image = v.Build();
+  const std::size_t mft = VolumeBuilder::kMftCluster * VolumeBuilder::kCluster;
+  Put<std::uint32_t>(image, mft + 20 * 1024 + 0x2C, 44);
+  Put<std::uint32_t>(image, mft + 21 * 1024 + 0x2C, 0);
+  const Listed listed = ListAll(image);
+  ASSERT_EQ(listed.byIndex.size(), 1U);
+  EXPECT_EQ(listed.byIndex.at(21).name, u"unnumbered");
+  EXPECT_EQ(listed.skipped.Count(SkipReason::kMisplaced), 1U);
+}
+
+// Lists made to multiply the work: entries that all name one record full of
+// attributes (the file's own, and another file's), an instance none holds.
+// Each record is indexed once: the steps grow with the entries plus the
+// attributes, not with their product; the file keeps its own name.
+TEST(MftEnumerator, ListEntriesNamingOneRecordCostALookUpEach) {
+  VolumeBuilder v;
+  RecordBuilder other;
+  other.Resident(0x10, StandardInfo(0)).Resident(0x30, FileName(kRoot, u"other"), 1);
+  for (std::uint16_t i = 0; i < 20; ++i) {
+    other.Resident(0x100, Bytes(), static_cast<std::uint16_t>(100 + i));
+  }
+  v.Set(30, other.Build());
+  std::vector<testing::ListEntry> entries;
+  for (std::size_t n = 0; n < 10; ++n) {
+    entries.push_back({0x30, n % 2 == 0 ? Ref(40) : Ref(30), 0x777});
+  }
+  RecordBuilder b;
+  b.Resident(0x10, StandardInfo(0))
+      .Resident(0x20, AttributeList(entries), 2)
+      .Resident(0x30, FileName(kRoot, u"own"), 3);
+  for (std::uint16_t i = 0; i < 8; ++i) {
+    b.Resident(0x100, Bytes(), static_cast<std::uint16_t>(100 + i));
+  }
+  v.Set(40, b.Build());
+  const Bytes image = v.Build();
+  MemoryByteSource imageSource(image);
+  const auto volume = Volume::Open(imageSource);
+  ASSERT_TRUE(volume.ok());
+  MftEnumerator walk(*volume);
+  FileEntry entry;
+  std::map<std::uint64_t, std::u16string> names;
+  while (walk.Next(entry)) {
+    names[entry.recordIndex] = entry.name;
+  }
+  EXPECT_EQ(names.at(40), u"own");
+  EXPECT_EQ(names.at(30), u"other");
+  // 10 entries, each looked at twice, and the attributes of two records once.
+  EXPECT_LE(walk.ListSteps(), 2U * 10U + 12U + 23U);
+}
+
+// Lists that hold no bytes of their own: sparse, sharing clusters with an
+// earlier file's list, or mapping one cluster twice. Each is corrupt; the
+// first file to read clusters has them.
+TEST(MftEnumerator, AListsClustersBelongToOneFile) {
+  VolumeBuilder v(64, 256);
+  const Bytes list = AttributeList({{0x30, Ref(20), 1}});
+  const auto withList = [&](const Bytes& runs, std::uint64_t size, std::u16string_view name) {
+    RecordBuilder r;
+    r.Resident(0x10, StandardInfo(0))
+        .NonResident(0x20, runs, 0, 1, 2 * 4096, size, size, 2)
+        .Resident(0x30, FileName(kRoot, name), 1);
+    return r.Build();
+  };
+  const auto b = [](std::initializer_list<unsigned> values) {
+    Bytes out;
+    for (const unsigned x : values) {
+      out.push_back(static_cast<std::byte>(x));
+    }
+    return out;
+  };
+  v.Set(20, withList(b({0x21, 0x01, 0x80, 0x00}), list.size(), u"first"));
+  v.Set(21, withList(b({0x21, 0x01, 0x80, 0x00}), list.size(), u"shares"));
+  v.Set(22, withList(b({0x01, 0x01}), list.size(), u"sparse"));
+  v.Set(23, withList(b({0x21, 0x01, 0x90, 0x00, 0x11, 0x01, 0x00}), 8192, u"twice"));
+  v.Set(24, withList(b({0x21, 0x01, 0xA0, 0x00}), list.size(), u"own clusters"));
+  Bytes image = v.Build();
+  std::copy(list.begin(), list.end(), image.begin() + 0x80 * 4096);
+  std::copy(list.begin(), list.end(), image.begin() + 0xA0 * 4096);
+  const Listed listed = ListAll(image);
+  EXPECT_EQ(listed.byIndex.at(20).name, u"first");
+  EXPECT_EQ(listed.byIndex.count(21), 0U);
+  EXPECT_EQ(listed.byIndex.count(22), 0U);
+  EXPECT_EQ(listed.byIndex.count(23), 0U);
+  EXPECT_EQ(listed.byIndex.count(24), 1U);
+  EXPECT_EQ(listed.skipped.Count(SkipReason::kBadAttributeList), 3U);
+}
+
 TEST(MftEnumerator, CountsEveryCorruptRecordByReason) {
   const Listed listed = ListAll(CorruptRecords().Build());
   ASSERT_EQ(listed.byIndex.size(), 2U);

@@ -90,71 +90,97 @@ TEST_P(VolumeOpenFailure, NamesTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VolumeOpenFailure,
-    ::testing::Values(OpenCase{"empty image", [] { return Bytes(); }, VolumeError::Code::kBootSectorUnreadable},
-                      OpenCase{"not NTFS", [] { return Bytes(65536); }, VolumeError::Code::kBadBootSector},
-                      OpenCase{"image ends before $MFT", [] { return testing::BootSector(); },
-                               VolumeError::Code::kMftUnreadable},
-                      OpenCase{"record 0 not a record",
-                               [] {
-                                 Bytes image = VolumeBuilder().Build();
-                                 Put<std::uint32_t>(image, kMftOffset, 0x12345678);
-                                 return image;
-                               },
-                               VolumeError::Code::kMftRecordCorrupt},
-                      OpenCase{"record 0 fix-up mismatch",
-                               [] {
-                                 Bytes image = VolumeBuilder().Build();
-                                 Put<std::uint16_t>(image, kMftOffset + 510, 0x9999);
-                                 return image;
-                               },
-                               VolumeError::Code::kMftRecordCorrupt},
-                      OpenCase{"record 0 without $DATA",
-                               [] {
-                                 RecordBuilder r;
-                                 r.Resident(0x10, StandardInfo(0)).Resident(0x30, FileName(5, u"$MFT"), 1);
-                                 return WithRecord0(r);
-                               },
-                               VolumeError::Code::kMftNoData},
-                      OpenCase{"runs past the volume",
-                               [] {
-                                 return WithRecord0(Mft(B({0x21, 0x10, 0x00, 0x10, 0x00}), 15, 65536));
-                               },
-                               VolumeError::Code::kMftBadRuns},
-                      OpenCase{"run field too wide",
-                               [] {
-                                 return WithRecord0(Mft(B({0x91, 0x10, 0x04}), 15, 65536));
-                               },
-                               VolumeError::Code::kMftBadRuns},
-                      OpenCase{"runs starting away from where the boot sector places $MFT",
-                               [] {
-                                 return WithRecord0(Mft(B({0x11, 0x10, 0x08, 0x00}), 15, 65536));
-                               },
-                               VolumeError::Code::kMftMisplaced},
-                      OpenCase{"runs shorter than the data",
-                               [] {
-                                 return WithRecord0(Mft(B({0x11, 0x02, 0x04, 0x00}), 1, 65536));
-                               },
-                               VolumeError::Code::kMftIncomplete},
-                      OpenCase{"runs disagree with the highest VCN",
-                               [] {
-                                 return WithRecord0(Mft(B({0x11, 0x02, 0x04, 0x00}), 15, 8192));
-                               },
-                               VolumeError::Code::kMftIncomplete},
-                      OpenCase{"list names a piece in a record never written",
-                               [] {
-                                 RecordBuilder r;
-                                 r.Resident(0x10, StandardInfo(0))
-                                     .Resident(0x20,
-                                               testing::AttributeList({{0x80, 0x0001000000000000ULL, 2},
-                                                                       {0x80, 0x000100000000000FULL, 0, 16}}),
-                                               3)
-                                     .NonResident(0x80, B({0x11, 0x10, 0x04, 0x00}), 0, 15, 32 * 4096, 32 * 4096,
-                                                  32 * 4096, 2);
-                                 return WithRecord0(r);
-                               },
-                               VolumeError::Code::kMftRecordCorrupt},
-                      OpenCase{"list names the same piece twice", [] { return TwoPieces(true); },
-                               VolumeError::Code::kMftBadAttributeList}));
+    ::testing::Values(
+        OpenCase{"empty image", [] { return Bytes(); }, VolumeError::Code::kBootSectorUnreadable},
+        OpenCase{"not NTFS", [] { return Bytes(65536); }, VolumeError::Code::kBadBootSector},
+        OpenCase{"image ends before $MFT", [] { return testing::BootSector(); }, VolumeError::Code::kMftUnreadable},
+        OpenCase{"record 0 not a record",
+                 [] {
+                   Bytes image = VolumeBuilder().Build();
+                   Put<std::uint32_t>(image, kMftOffset, 0x12345678);
+                   return image;
+                 },
+                 VolumeError::Code::kMftRecordCorrupt},
+        OpenCase{"record 0 fix-up mismatch",
+                 [] {
+                   Bytes image = VolumeBuilder().Build();
+                   Put<std::uint16_t>(image, kMftOffset + 510, 0x9999);
+                   return image;
+                 },
+                 VolumeError::Code::kMftRecordCorrupt},
+        OpenCase{"record 0 without $DATA",
+                 [] {
+                   RecordBuilder r;
+                   r.Resident(0x10, StandardInfo(0)).Resident(0x30, FileName(5, u"$MFT"), 1);
+                   return WithRecord0(r);
+                 },
+                 VolumeError::Code::kMftNoData},
+        OpenCase{"runs past the volume",
+                 [] {
+                   return WithRecord0(Mft(B({0x21, 0x10, 0x00, 0x10, 0x00}), 15, 65536));
+                 },
+                 VolumeError::Code::kMftBadRuns},
+        OpenCase{"run field too wide",
+                 [] {
+                   return WithRecord0(Mft(B({0x91, 0x10, 0x04}), 15, 65536));
+                 },
+                 VolumeError::Code::kMftBadRuns},
+        OpenCase{"runs starting away from where the boot sector places $MFT",
+                 [] {
+                   return WithRecord0(Mft(B({0x11, 0x10, 0x08, 0x00}), 15, 65536));
+                 },
+                 VolumeError::Code::kMftMisplaced},
+        OpenCase{"runs shorter than the data",
+                 [] {
+                   return WithRecord0(Mft(B({0x11, 0x02, 0x04, 0x00}), 1, 65536));
+                 },
+                 VolumeError::Code::kMftIncomplete},
+        OpenCase{"runs disagree with the highest VCN",
+                 [] {
+                   return WithRecord0(Mft(B({0x11, 0x02, 0x04, 0x00}), 15, 8192));
+                 },
+                 VolumeError::Code::kMftIncomplete},
+        OpenCase{"list names a piece in a record never written",
+                 [] {
+                   RecordBuilder r;
+                   r.Resident(0x10, StandardInfo(0))
+                       .Resident(0x20,
+                                 testing::AttributeList(
+                                     {{0x80, 0x0001000000000000ULL, 2}, {0x80, 0x000100000000000FULL, 0, 16}}),
+                                 3)
+                       .NonResident(0x80, B({0x11, 0x10, 0x04, 0x00}), 0, 15, 32 * 4096, 32 * 4096, 32 * 4096, 2);
+                   return WithRecord0(r);
+                 },
+                 VolumeError::Code::kMftRecordCorrupt},
+        OpenCase{"list names the same piece twice", [] { return TwoPieces(true); },
+                 VolumeError::Code::kMftBadAttributeList},
+        // 2^40 sparse clusters after the real ones: more than the volume holds.
+        OpenCase{"$MFT larger than the volume",
+                 [] {
+                   const std::uint64_t clusters = 16 + (1ULL << 40);
+                   RecordBuilder r;
+                   r.Resident(0x10, StandardInfo(0))
+                       .NonResident(0x80, B({0x11, 0x10, 0x04, 0x08, 0, 0, 0, 0, 0, 1, 0, 0}), 0, clusters - 1,
+                                    clusters * 4096, clusters * 4096, clusters * 4096, 2);
+                   return WithRecord0(r);
+                 },
+                 VolumeError::Code::kMftTooLarge},
+        OpenCase{"$MFT's attribute list sparse, its bytes wrapping past 64 bits",
+                 [] {
+                   RecordBuilder r;
+                   r.Resident(0x10, StandardInfo(0))
+                       .NonResident(0x20, B({0x07, 0, 0, 0, 0, 0, 0, 0x10}), 0, 0, 4096, 4096, 4096, 3)
+                       .NonResident(0x80, B({0x11, 0x10, 0x04}), 0, 15, 16 * 4096, 16 * 4096, 16 * 4096, 2);
+                   return WithRecord0(r);
+                 },
+                 VolumeError::Code::kMftBadAttributeList},
+        OpenCase{"record 0 naming another place as its own",
+                 [] {
+                   Bytes image = VolumeBuilder().Build();
+                   Put<std::uint32_t>(image, kMftOffset + 0x2C, 7);
+                   return image;
+                 },
+                 VolumeError::Code::kMftRecordCorrupt}));
 
 TEST(VolumeOpen, JoinsMftPiecesFromExtensionRecords) {
   // $MFT's data in two pieces: VCN 0-7 in record 0, VCN 8-15 in record 15
@@ -204,6 +230,80 @@ TEST(ReadThroughRuns, SparseRunsReadAsZeroAndGapsAreRefused) {
   EXPECT_EQ(out[out.size() - 1], std::byte{0x11});
   Bytes past(600);
   EXPECT_EQ(ReadThroughRuns(source, 512, extents, 3 * 512 - 100, past).kind, ReadStatus::Kind::kPastEnd);
+}
+
+// A run whose bytes would pass 64 bits is read in pieces of whole clusters:
+// the piece never wraps to nothing, so the read ends; so does one that asks
+// for bytes past 64 bits.
+TEST(ReadThroughRuns, RunsTooLongForSixtyFourBitsOfBytesNeverWrap) {
+  const Bytes disk(8 * 4096, std::byte{0x11});
+  MemoryByteSource source(disk);
+  const std::vector<Extent> wrapping = {{0, 0, 1ULL << 52, true}};
+  Bytes out(4096, std::byte{0x22});
+  ASSERT_TRUE(ReadThroughRuns(source, 4096, wrapping, 0, out).ok());
+  EXPECT_EQ(out[4095], std::byte{0});
+  ASSERT_TRUE(ReadThroughRuns(source, 4096, wrapping, (1ULL << 52) * 4096 - 4096 - 10, out).ok());
+  const std::vector<Extent> real = {{0, 1, 2, false}, {2, 0, INT64_MAX, true}};
+  EXPECT_TRUE(ReadThroughRuns(source, 4096, real, 4000, out).ok());
+  EXPECT_EQ(out[0], std::byte{0x11});
+  EXPECT_EQ(ReadThroughRuns(source, 4096, real, UINT64_MAX - 100, out).kind, ReadStatus::Kind::kPastEnd);
+}
+
+// $MFT's runs after its first 16 clusters (records 0-63): a sparse run, a
+// run that maps clusters 8-11 again (delta 0 from the first run's start plus
+// 4), and a piece in extension record 15 mapping them a third time. The
+// records of the last three hold nothing of their own: counted by reason,
+// never read, and the records of their clusters listed once.
+Bytes MftWithHollowRuns() {
+  VolumeBuilder v(64, 512);
+  RecordBuilder r0;
+  r0.Resident(0x10, StandardInfo(0))
+      .Resident(0x20, testing::AttributeList({{0x80, 0x0001000000000000ULL, 2}, {0x80, 0x000100000000000FULL, 5, 24}}),
+                3)
+      .NonResident(0x80, B({0x11, 0x10, 0x04, 0x01, 0x04, 0x11, 0x04, 0x04, 0x00}), 0, 23, 28 * 4096, 28 * 4096,
+                   28 * 4096, 2);
+  v.Set(0, r0.Build());
+  RecordBuilder r15;
+  r15.Base(0x0001000000000000ULL).NonResident(0x80, B({0x11, 0x04, 0x08, 0x00}), 24, 27, 0, 0, 0, 5);
+  v.Set(15, r15.Build());
+  v.Set(20, VolumeBuilder::File(0x0005000000000005ULL, u"once").Build());
+  return v.Build();
+}
+
+TEST(VolumeOpen, SparseAndRepeatedMftRunsHoldNoRecords) {
+  const Bytes image = MftWithHollowRuns();
+  MemoryByteSource source(image);
+  const auto volume = Volume::Open(source);
+  ASSERT_TRUE(volume.ok()) << Describe(volume.error());
+  EXPECT_EQ(volume->RecordCount(), 112U);
+  ASSERT_EQ(volume->HollowSpans().size(), 2U);
+  EXPECT_EQ(volume->HollowSpans()[0].first, 64U);
+  EXPECT_EQ(volume->HollowSpans()[0].end, 80U);
+  EXPECT_EQ(volume->HollowSpans()[0].reason, SkipReason::kNoClusters);
+  EXPECT_EQ(volume->HollowSpans()[1].first, 80U);
+  EXPECT_EQ(volume->HollowSpans()[1].end, 112U);
+  EXPECT_EQ(volume->HollowSpans()[1].reason, SkipReason::kMisplaced);
+  Bytes record(1024);
+  EXPECT_EQ(volume->ReadRecord(70, record).error(), SkipReason::kNoClusters);
+  EXPECT_EQ(volume->ReadRecord(84, record).error(), SkipReason::kMisplaced);  // record 20's clusters
+  EXPECT_TRUE(volume->ReadRecord(20, record).ok());
+}
+
+// A record holds its own number (NTFS 3.1): one read from elsewhere in the
+// table is misplaced. Zero names no number.
+TEST(ReadRecord, RefusesARecordThatNamesAnotherPlace) {
+  VolumeBuilder v(64);
+  v.Set(20, VolumeBuilder::File(0x0005000000000005ULL, u"a").Build());
+  v.Set(21, VolumeBuilder::File(0x0005000000000005ULL, u"b").Build());
+  Bytes image = v.Build();
+  Put<std::uint32_t>(image, kMftOffset + 20 * 1024 + 0x2C, 33);
+  Put<std::uint32_t>(image, kMftOffset + 21 * 1024 + 0x2C, 0);
+  MemoryByteSource source(image);
+  const auto volume = Volume::Open(source);
+  ASSERT_TRUE(volume.ok());
+  Bytes record(1024);
+  EXPECT_EQ(volume->ReadRecord(20, record).error(), SkipReason::kMisplaced);
+  EXPECT_TRUE(volume->ReadRecord(21, record).ok());
 }
 
 TEST(ReadRecord, RefusesIndexesPastTheTable) {

@@ -220,7 +220,12 @@ class VolumeBuilder {
         .NonResident(0x80, pairs, 0, mftClusters - 1, mftClusters * kCluster, mftBytes, mftBytes, 2);
     const Bytes record0 = records_[0].empty() ? mft.Build() : records_[0];
     for (std::size_t i = 0; i < recordCount_; ++i) {
-      const Bytes& r = i == 0 ? record0 : records_[i];
+      Bytes r = i == 0 ? record0 : records_[i];
+      // Records laid out as NTFS 3.1 lays them (update sequence at 0x30)
+      // carry their own number, as every volume Windows writes does.
+      if (r.size() >= 0x30 && LoadLE<std::uint16_t>(r.data() + 4) >= 0x30) {
+        Put<std::uint32_t>(r, 0x2C, static_cast<std::uint32_t>(i));
+      }
       std::copy(r.begin(), r.end(), image.begin() + static_cast<std::ptrdiff_t>(kMftCluster * kCluster + i * kRecord));
     }
     return image;
