@@ -151,8 +151,19 @@ void BuildFullPaths(char16_t driveLetter, EntryList& list, ScanPhases* phases) {
   std::vector<std::uint32_t> parentOf(n);
   {
     const ParentLookup lookup(list);
+    // Lines of one folder mostly follow each other: the folder just found
+    // is nearly always the next line's too.
+    std::uint64_t lastParent = 0;
+    std::uint32_t lastFound = kNone;
+    bool found = false;
     for (std::size_t k = 0; k < n; ++k) {
-      parentOf[k] = lookup.Find(list.Object(k)->ParentRef);
+      const std::uint64_t parent = list.Object(k)->ParentRef;
+      if (!found || parent != lastParent) {
+        lastFound = lookup.Find(parent);
+        lastParent = parent;
+        found = true;
+      }
+      parentOf[k] = lastFound;
     }
   }
   std::vector<std::uint32_t> depth = AncestorCounts(parentOf);
