@@ -195,6 +195,8 @@ void EntryList::SetObject(std::size_t index, TUsnFileEntry* object) {
   objects_[Slot(index)] = object;
 }
 
+void EntryList::ClearObjects() noexcept { std::fill(objects_.begin(), objects_.end(), nullptr); }
+
 void EntryList::Reserve(std::size_t lines) {
   // The columns grow a block at a time and never move: nothing to set aside.
   static_cast<void>(lines);
@@ -364,26 +366,43 @@ void EntryList::WriteListing(ByteSink& sink) const {
   // always has the same ancestors as the line before it: their part of the
   // path is encoded once and copied for the lines after. Two lines with the
   // same parent and the same number of ancestors have the same ancestors.
+  // When the folder changes, the new one mostly shares its upper ancestors
+  // with the last: only the ancestors below the ones shared are encoded.
   std::string prefix;
   std::uint32_t prefixParent = kNoLine;
   std::uint32_t prefixDepth = 0;
+  bool havePrefix = false;
+  // The ancestors the prefix holds, topmost first, and where each one's
+  // part of the prefix ends.
+  std::vector<std::uint32_t> held;
+  std::vector<std::size_t> heldEnd;
   std::vector<std::uint32_t> ancestors;
   const char16_t drive[] = {driveLetter_, u':', u'\\'};
+  AppendUtf8(std::u16string_view(drive, 3), prefix);
+  const std::size_t driveBytes = prefix.size();
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const Line& line = LineAt(i);
     if (line.node != kNoLine) {
       const std::uint32_t nodeParent = nodeParent_[line.node];
       const std::uint32_t nodeDepth = nodeDepth_[line.node];
-      if (prefix.empty() || nodeParent != prefixParent || nodeDepth != prefixDepth) {
+      if (!havePrefix || nodeParent != prefixParent || nodeDepth != prefixDepth) {
         Ancestors(line, ancestors);
-        prefix.clear();
-        AppendUtf8(std::u16string_view(drive, 3), prefix);
-        for (const std::uint32_t k : ancestors) {
-          AppendUtf8(arena_.View(NodeName(k)), prefix);
+        std::size_t shared = 0;
+        while (shared < held.size() && shared < ancestors.size() && held[shared] == ancestors[shared]) {
+          ++shared;
+        }
+        held.resize(shared);
+        heldEnd.resize(shared);
+        prefix.resize(shared == 0 ? driveBytes : heldEnd.back());
+        for (std::size_t a = shared; a < ancestors.size(); ++a) {
+          AppendUtf8(arena_.View(NodeName(ancestors[a])), prefix);
           prefix.push_back('\\');
+          held.push_back(ancestors[a]);
+          heldEnd.push_back(prefix.size());
         }
         prefixParent = nodeParent;
         prefixDepth = nodeDepth;
+        havePrefix = true;
       }
       buffer.PutBytes(prefix);
     }

@@ -52,6 +52,8 @@ class EntryList {
   // replaced text would break its order.
   void SetText(std::size_t index, std::u16string_view text);
   void SetObject(std::size_t index, TUsnFileEntry* object);
+  // Every line's record set to none at once.
+  void ClearObjects() noexcept;
 
   void Reserve(std::size_t lines);
   void Clear() noexcept;

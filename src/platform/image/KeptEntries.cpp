@@ -1,6 +1,8 @@
 #include "platform/image/KeptEntries.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "base/LittleEndian.h"
 #include "platform/image/UsnRecordWriter.h"
@@ -39,9 +41,13 @@ void KeptEntries::Push(const ntfs::FileEntry& entry) {
   WriteLE<std::uint32_t>(out, kSecurityId, entry.securityId);
   WriteLE<std::uint16_t>(out, kNameBytes, static_cast<std::uint16_t>(nameBytes));
   std::byte* name = out.data() + kName;
-  for (std::size_t i = 0; i < nameBytes / 2; ++i) {
-    *name++ = static_cast<std::byte>(entry.name[i] & 0xFFU);
-    *name++ = static_cast<std::byte>(entry.name[i] >> 8U);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(name, entry.name.data(), nameBytes);
+  } else {
+    for (std::size_t i = 0; i < nameBytes / 2; ++i) {
+      *name++ = static_cast<std::byte>(entry.name[i] & 0xFFU);
+      *name++ = static_cast<std::byte>(entry.name[i] >> 8U);
+    }
   }
   block.size += length;
   bytes_ += length;
