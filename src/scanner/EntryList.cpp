@@ -314,6 +314,12 @@ void EntryList::Join(char16_t driveLetter, std::vector<std::uint32_t> parent, st
       throw std::invalid_argument("an ancestor outside the list or without a record");
     }
   }
+  // The arrays are this call's own: a line without ancestors keeps no parent.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (depth[i] == 0) {
+      parent[i] = kNoLine;
+    }
+  }
   // Lines already joined become whole texts first: their current text is
   // what the new paths end in.
   if (std::any_of(lines_.begin(), lines_.end(), [](const Line& line) { return line.node != kNoLine; })) {
@@ -346,11 +352,6 @@ void EntryList::Join(char16_t driveLetter, std::vector<std::uint32_t> parent, st
     names[i] = arena_.Add(record->Name.View());
   }
   for (std::size_t i = 0; i < n; ++i) {
-    if (depth[i] == 0) {
-      parent[i] = kNoLine;
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
     LineAt(i).node = static_cast<std::uint32_t>(i);
   }
   nodeParent_ = std::move(parent);
@@ -367,7 +368,9 @@ void EntryList::WriteListing(ByteSink& sink) const {
   // path is encoded once and copied for the lines after. Two lines with the
   // same parent and the same number of ancestors have the same ancestors.
   // When the folder changes, the new one mostly shares its upper ancestors
-  // with the last: only the ancestors below the ones shared are encoded.
+  // with the last: the walk up from the new folder stops at the first
+  // ancestor the prefix already holds at that height (everything above it is
+  // then the same), and only the ancestors below are encoded.
   std::string prefix;
   std::uint32_t prefixParent = kNoLine;
   std::uint32_t prefixDepth = 0;
@@ -376,7 +379,7 @@ void EntryList::WriteListing(ByteSink& sink) const {
   // part of the prefix ends.
   std::vector<std::uint32_t> held;
   std::vector<std::size_t> heldEnd;
-  std::vector<std::uint32_t> ancestors;
+  std::vector<std::uint32_t> below;  // the new ancestors, lowest first
   const char16_t drive[] = {driveLetter_, u':', u'\\'};
   AppendUtf8(std::u16string_view(drive, 3), prefix);
   const std::size_t driveBytes = prefix.size();
@@ -386,18 +389,22 @@ void EntryList::WriteListing(ByteSink& sink) const {
       const std::uint32_t nodeParent = nodeParent_[line.node];
       const std::uint32_t nodeDepth = nodeDepth_[line.node];
       if (!havePrefix || nodeParent != prefixParent || nodeDepth != prefixDepth) {
-        Ancestors(line, ancestors);
-        std::size_t shared = 0;
-        while (shared < held.size() && shared < ancestors.size() && held[shared] == ancestors[shared]) {
-          ++shared;
+        below.clear();
+        std::size_t shared = nodeDepth;
+        for (std::uint32_t k = nodeParent; shared > 0; k = nodeParent_[k]) {
+          if (shared - 1 < held.size() && held[shared - 1] == k) {
+            break;
+          }
+          below.push_back(k);
+          --shared;
         }
         held.resize(shared);
         heldEnd.resize(shared);
         prefix.resize(shared == 0 ? driveBytes : heldEnd.back());
-        for (std::size_t a = shared; a < ancestors.size(); ++a) {
-          AppendUtf8(arena_.View(NodeName(ancestors[a])), prefix);
+        for (auto k = below.rbegin(); k != below.rend(); ++k) {
+          AppendUtf8(arena_.View(NodeName(*k)), prefix);
           prefix.push_back('\\');
-          held.push_back(ancestors[a]);
+          held.push_back(*k);
           heldEnd.push_back(prefix.size());
         }
         prefixParent = nodeParent;

@@ -64,20 +64,24 @@ std::size_t KeptEntries::FrontRecordLength() const noexcept { return UsnRecordLe
 void KeptEntries::WriteFront(std::span<std::byte> out) const noexcept {
   const std::byte* entry = Front();
   const std::size_t nameBytes = NameBytesAt(entry);
-  std::fill(out.begin(), out.end(), std::byte{0});
+  if (out.size() < usn::kRecordFixedSize + nameBytes) {
+    std::fill(out.begin(), out.end(), std::byte{0});
+    return;  // not the length this entry's record has
+  }
   WriteLE<std::uint32_t>(out, usn::kRecordLength, static_cast<std::uint32_t>(out.size()));
   WriteLE<std::uint16_t>(out, usn::kRecordMajorVersion, 2);
   WriteLE<std::uint16_t>(out, usn::kRecordMinorVersion, 0);
   WriteLE<std::uint64_t>(out, usn::kRecordFileReferenceNumber, LoadLE<std::uint64_t>(entry + kFileReference));
   WriteLE<std::uint64_t>(out, usn::kRecordParentFileReferenceNumber, LoadLE<std::uint64_t>(entry + kParentReference));
   WriteLE<std::int64_t>(out, usn::kRecordUsn, LoadLE<std::int64_t>(entry + kUsn));
+  // Time stamp, reason and source are zero, as is the padding after the name.
+  std::fill(out.begin() + usn::kRecordTimeStamp, out.begin() + usn::kRecordSecurityId, std::byte{0});
   WriteLE<std::uint32_t>(out, usn::kRecordSecurityId, LoadLE<std::uint32_t>(entry + kSecurityId));
   WriteLE<std::uint32_t>(out, usn::kRecordFileAttributes, LoadLE<std::uint32_t>(entry + kAttributes));
   WriteLE<std::uint16_t>(out, usn::kRecordFileNameLength, static_cast<std::uint16_t>(nameBytes));
   WriteLE<std::uint16_t>(out, usn::kRecordFileNameOffset, static_cast<std::uint16_t>(usn::kRecordFixedSize));
-  if (out.size() >= usn::kRecordFixedSize + nameBytes) {
-    std::copy_n(entry + kName, nameBytes, out.data() + usn::kRecordFixedSize);
-  }
+  std::copy_n(entry + kName, nameBytes, out.data() + usn::kRecordFixedSize);
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(usn::kRecordFixedSize + nameBytes), out.end(), std::byte{0});
 }
 
 void KeptEntries::Pop() noexcept {
