@@ -401,10 +401,11 @@ void EntryList::WriteListing(ByteSink& sink) const {
         held.resize(shared);
         heldEnd.resize(shared);
         prefix.resize(shared == 0 ? driveBytes : heldEnd.back());
-        for (auto k = below.rbegin(); k != below.rend(); ++k) {
-          AppendUtf8(arena_.View(NodeName(*k)), prefix);
+        for (std::size_t a = below.size(); a-- > 0;) {
+          const std::uint32_t k = below[a];
+          AppendUtf8(arena_.View(NodeName(k)), prefix);
           prefix.push_back('\\');
-          held.push_back(*k);
+          held.push_back(k);
           heldEnd.push_back(prefix.size());
         }
         prefixParent = nodeParent;
