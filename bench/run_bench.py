@@ -17,6 +17,9 @@ the page cache. Before timing a volume, its $MFT is read once (the warm-up
 read); the rate of that read and of the timed dd runs (MB/s) are printed, and
 when the median timed rate falls below 0.8 times the warm-up's or below
 2 GB/s, the cache was not warm: the report says so and the ratios are void.
+It also tells how much the timed dd runs read from the disk (their block
+input count), which sets a cold cache apart from a machine too busy to read
+at memory speed.
 
 Volumes come from bench/volume (lorvane-make-volume) and are cached, keyed by
 the generator's version, the seed and the size, so that reruns reuse them;
@@ -150,13 +153,15 @@ def dd_commands(image, runs, size, cluster, offset=0):
 
 def run(commands, stdout_path, stderr_path):
     """Runs the commands one after the other: wall time, user + system CPU time
-    of them all, and the peak RSS (KiB) of the largest.
+    of them all, the peak RSS (KiB) of the largest, and how many blocks they
+    read from the disk rather than from the page cache.
 
     Each runs under GNU time, which reports its peak memory: a process started
     straight from this script would inherit the script's own peak, which
     carries over exec, and small commands would all read as large as Python."""
     peak = 0
     cpu = 0.0
+    disk_blocks = 0
     with tempfile.NamedTemporaryFile(prefix="lorvane-bench-rss-") as rss:
         start = time.perf_counter()
         for argv in commands:
@@ -172,8 +177,9 @@ def run(commands, stdout_path, stderr_path):
                          + Path(stderr_path).read_text(errors="replace")[-2000:])
             peak = max(peak, int(Path(rss.name).read_text().split()[-1]))
             cpu += usage.ru_utime + usage.ru_stime
+            disk_blocks += usage.ru_inblock
         wall = time.perf_counter() - start
-    return wall, cpu, peak
+    return wall, cpu, peak, disk_blocks
 
 
 def phases_of(stderr_text):
@@ -218,16 +224,19 @@ def bench_size(args, image, work, entries):
     # is what a warm cache gives (or, when it came from the disk, a floor the
     # timed reads must beat by far).
     err.write_text("")
-    warm_wall, _, _ = run(commands["dd"], os.devnull, str(err))
+    warm_wall, _, _, _ = run(commands["dd"], os.devnull, str(err))
+    disk_reads = 0  # blocks the timed dd runs read from the disk
     # One untimed round brings in what the other commands read besides; then
     # the commands take turns.
     for round_ in range(args.runs + 1):
         for name, cmds in commands.items():
             err.write_text("")
-            wall, cpu, peak = run(cmds, os.devnull, str(err))
+            wall, cpu, peak, disk_blocks = run(cmds, os.devnull, str(err))
             if round_ == 0:
                 continue
             times[name].append(wall)
+            if name == "dd":
+                disk_reads += disk_blocks
             cpus[name].append(cpu)
             peaks[name] = max(peaks[name], peak)
             if name == "ours":
@@ -242,6 +251,7 @@ def bench_size(args, image, work, entries):
     return {
         "times": times, "cpus": cpus, "peaks": peaks, "phases": phases, "lines": lines,
         "mft_mib": mft_size / 2**20, "mft_runs": len(runs), "mft_bytes": mft_size, "warm_wall": warm_wall,
+        "dd_disk_blocks": disk_reads,
     }
 
 
@@ -250,7 +260,8 @@ def cache_check(r):
     warm_rate = r["mft_bytes"] / r["warm_wall"]
     dd_rate = r["mft_bytes"] / statistics.median(r["times"]["dd"])
     warm = dd_rate >= WARM_SHARE * warm_rate and dd_rate >= WARM_MIN_RATE
-    text = (f"dd rate {dd_rate / 1e6:,.0f} MB/s (median of the timed runs), warm-up read {warm_rate / 1e6:,.0f} MB/s")
+    text = (f"dd rate {dd_rate / 1e6:,.0f} MB/s (median of the timed runs), warm-up read {warm_rate / 1e6:,.0f} MB/s, "
+            f"{r['dd_disk_blocks'] * 512 / 2**20:,.1f} MiB of the timed dd reads from the disk")
     return warm, text
 
 
@@ -326,9 +337,11 @@ def main():
             if warm:
                 print(f"  cache warm: {text}")
             else:
-                print(f"  CACHE NOT WARM: {text}; the timed reads did not all come from memory "
+                print(f"  CACHE NOT WARM: {text}; the timed reads did not run at memory speed "
                       f"(needs at least {WARM_SHARE:.1f}x the warm-up and {WARM_MIN_RATE / 1e9:.0f} GB/s): "
                       "the ratios below are void")
+                if r["dd_disk_blocks"] == 0:
+                    print("    (nothing was read from the disk: the machine was too busy to read at memory speed)")
             if "ours" not in med:
                 continue
             ratios = []
