@@ -160,19 +160,24 @@ void BuildFullPaths(char16_t driveLetter, EntryList& list, ScanPhases* phases) {
   std::vector<std::uint32_t> parentOf(n);
   {
     const ParentLookup lookup(list);
-    // Lines of one folder mostly follow each other: the folder just found
-    // is nearly always the next line's too.
-    std::uint64_t lastParent = 0;
-    std::uint32_t lastFound = kNone;
-    bool found = false;
+    // Lines come in record order, and records were made folder by folder:
+    // the parents of the lines in a row are a few folders on one branch,
+    // found again and again. A small table of the last ones found answers
+    // them without going out to the lookup's large tables.
+    struct Found {
+      std::uint64_t parent = 0;
+      std::uint32_t line = kNone;
+      bool known = false;
+    };
+    constexpr std::size_t kRecent = 256;
+    std::vector<Found> recent(kRecent);
     for (std::size_t k = 0; k < n; ++k) {
       const std::uint64_t parent = list.Object(k)->ParentRef;
-      if (!found || parent != lastParent) {
-        lastFound = lookup.Find(parent);
-        lastParent = parent;
-        found = true;
+      Found& slot = recent[static_cast<std::size_t>((parent * 0x9E3779B97F4A7C15ULL) >> 56) % kRecent];
+      if (!slot.known || slot.parent != parent) {
+        slot = Found{parent, lookup.Find(parent), true};
       }
-      parentOf[k] = lastFound;
+      parentOf[k] = slot.line;
     }
   }
   std::vector<std::uint32_t> depth = AncestorCounts(parentOf);
