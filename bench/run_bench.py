@@ -8,8 +8,18 @@ of $MFT (dd of each of its runs, and `icat VOLUME 0`). Prints medians of wall
 time and of user + system CPU time, the ratios against the comparisons,
 entries per second, peak resident memory (the largest of any process a
 command ran), the growth from each size to the next tenfold one, and the
-lister's own phases. The load average at the start is printed first: wall
-times mean little on a busy machine, CPU times and memory hold better.
+lister's own phases and how each phase grows from one size to the next. The
+load average is printed at the start and at the end: wall times mean little
+on a busy machine, CPU times and memory hold better.
+
+The comparison with the raw read is only fair when every read is served from
+the page cache. Before timing a volume, its $MFT is read once (the warm-up
+read); the rate of that read and of the timed dd runs (MB/s) are printed, and
+when the median timed rate falls below 0.8 times the warm-up's or below
+2 GB/s, the cache was not warm: the report says so and the ratios are void.
+It also tells how much the timed dd runs read from the disk (their block
+input count), which sets a cold cache apart from a machine too busy to read
+at memory speed.
 
 Volumes come from bench/volume (lorvane-make-volume) and are cached, keyed by
 the generator's version, the seed and the size, so that reruns reuse them;
@@ -35,10 +45,10 @@ import time
 from pathlib import Path
 
 TARGETS = {
-    "faster_than_fls": 25.0,  # fls time / our time, at least
-    "times_dd": 4.0,  # our time / dd time, at most (aim: 3)
+    "faster_than_fls": 30.0,  # fls time / our time, at least
+    "times_dd": 3.0,  # our time / dd time, at most (aim: 2.5), at every size checked
     "peak_mib": 120.0,  # our peak resident memory at 1,000,000 entries, at most
-    "growth": 11.0,  # our time per tenfold size, at most
+    "growth": 11.0,  # our time, and each of our phases, per tenfold size, at most
     "huge_peak_mib": 1.2 * 1024,  # our peak resident memory at 10,000,000 entries, at most
     # The timeline formats, on the same volume in the same run:
     "body_faster_than_fls_m": 20.0,  # fls -r -m time / our body file's, at least
@@ -47,6 +57,10 @@ TARGETS = {
     "timeline_peak_times_paths": 1.5,  # each format's peak memory / the paths listing's, at most
 }
 TIMELINE = ("bodyfile", "csv", "jsonl")
+# The timed dd runs must read at least this fast, and at least this share of
+# the warm-up read's rate, for the cache to count as warm.
+WARM_MIN_RATE = 2e9  # bytes per second
+WARM_SHARE = 0.8
 HUGE = 10_000_000  # sizes from here on are measured once, by hand
 GNU_TIME = "/usr/bin/time"
 PHASES = ("enumeration", "sort", "paths", "writing")
@@ -145,13 +159,15 @@ def dd_commands(image, runs, size, cluster, offset=0):
 
 def run(commands, stdout_path, stderr_path):
     """Runs the commands one after the other: wall time, user + system CPU time
-    of them all, and the peak RSS (KiB) of the largest.
+    of them all, the peak RSS (KiB) of the largest, and how many blocks they
+    read from the disk rather than from the page cache.
 
     Each runs under GNU time, which reports its peak memory: a process started
     straight from this script would inherit the script's own peak, which
     carries over exec, and small commands would all read as large as Python."""
     peak = 0
     cpu = 0.0
+    disk_blocks = 0
     with tempfile.NamedTemporaryFile(prefix="lorvane-bench-rss-") as rss:
         start = time.perf_counter()
         for argv in commands:
@@ -167,8 +183,9 @@ def run(commands, stdout_path, stderr_path):
                          + Path(stderr_path).read_text(errors="replace")[-2000:])
             peak = max(peak, int(Path(rss.name).read_text().split()[-1]))
             cpu += usage.ru_utime + usage.ru_stime
+            disk_blocks += usage.ru_inblock
         wall = time.perf_counter() - start
-    return wall, cpu, peak
+    return wall, cpu, peak, disk_blocks
 
 
 def phases_of(stderr_text):
@@ -216,14 +233,23 @@ def bench_size(args, image, work, entries):
     cpus = {name: [] for name in commands}
     peaks = {name: 0 for name in commands}
     phases = {p: [] for p in PHASES}
-    # One untimed round warms the page cache; then the commands take turns.
+    # The warm-up read: $MFT's runs once, as the timed dd reads them. Its rate
+    # is what a warm cache gives (or, when it came from the disk, a floor the
+    # timed reads must beat by far).
+    err.write_text("")
+    warm_wall, _, _, _ = run(commands["dd"], os.devnull, str(err))
+    disk_reads = 0  # blocks the timed dd runs read from the disk
+    # One untimed round brings in what the other commands read besides; then
+    # the commands take turns.
     for round_ in range(args.runs + 1):
         for name, cmds in commands.items():
             err.write_text("")
-            wall, cpu, peak = run(cmds, os.devnull, str(err))
+            wall, cpu, peak, disk_blocks = run(cmds, os.devnull, str(err))
             if round_ == 0:
                 continue
             times[name].append(wall)
+            if name == "dd":
+                disk_reads += disk_blocks
             cpus[name].append(cpu)
             peaks[name] = max(peaks[name], peak)
             if name == "ours":
@@ -237,8 +263,19 @@ def bench_size(args, image, work, entries):
             lines = f.read().count(b"\r\n")
     return {
         "times": times, "cpus": cpus, "peaks": peaks, "phases": phases, "lines": lines,
-        "mft_mib": mft_size / 2**20, "mft_runs": len(runs),
+        "mft_mib": mft_size / 2**20, "mft_runs": len(runs), "mft_bytes": mft_size, "warm_wall": warm_wall,
+        "dd_disk_blocks": disk_reads,
     }
+
+
+def cache_check(r):
+    """Whether the timed reads came from memory: (warm, text)."""
+    warm_rate = r["mft_bytes"] / r["warm_wall"]
+    dd_rate = r["mft_bytes"] / statistics.median(r["times"]["dd"])
+    warm = dd_rate >= WARM_SHARE * warm_rate and dd_rate >= WARM_MIN_RATE
+    text = (f"dd rate {dd_rate / 1e6:,.0f} MB/s (median of the timed runs), warm-up read {warm_rate / 1e6:,.0f} MB/s, "
+            f"{r['dd_disk_blocks'] * 512 / 2**20:,.1f} MiB of the timed dd reads from the disk")
+    return warm, text
 
 
 def check(label, value, op, target):
@@ -308,10 +345,22 @@ def main():
                   f"listing {r['lines']:,} lines")
             print(f"  volume: {apparent / 2**30:.2f} GiB, {on_disk / 2**30:.2f} GiB on disk, made in "
                   + (f"{seconds:.0f} s" if seconds is not None else "(not recorded)"))
-            print(f"  {'command':<30}{'wall s':>9}{'min s':>9}{'cpu s':>9}{'peak MiB':>10}{'entries/s':>13}")
+            print(f"  {'command':<30}{'wall s':>9}{'min s':>9}{'cpu s':>9}{'peak MiB':>10}{'entries/s':>13}"
+                  f"{'$MFT MB/s':>11}")
             for name, t in r["times"].items():
+                rate = f"{r['mft_bytes'] / med[name] / 1e6:>11,.0f}"
                 print(f"  {labels[name]:<30}{med[name]:>9.3f}{min(t):>9.3f}{cpu[name]:>9.3f}"
-                      f"{r['peaks'][name] / 1024:>10.1f}{(r['lines'] or n) / med[name]:>13,.0f}")
+                      f"{r['peaks'][name] / 1024:>10.1f}{(r['lines'] or n) / med[name]:>13,.0f}{rate}")
+            warm, text = cache_check(r)
+            r["warm"] = warm
+            if warm:
+                print(f"  cache warm: {text}")
+            else:
+                print(f"  CACHE NOT WARM: {text}; the timed reads did not run at memory speed "
+                      f"(needs at least {WARM_SHARE:.1f}x the warm-up and {WARM_MIN_RATE / 1e9:.0f} GB/s): "
+                      "the ratios below are void")
+                if r["dd_disk_blocks"] == 0:
+                    print("    (nothing was read from the disk: the machine was too busy to read at memory speed)")
             if "ours" not in med:
                 continue
             ratios = []
@@ -319,7 +368,8 @@ def main():
                 ratios.append(f"fls/ours {med['fls'] / med['ours']:.1f}x (cpu {cpu['fls'] / cpu['ours']:.1f}x)")
             ratios.append(f"ours/dd {med['ours'] / med['dd']:.2f} (cpu {cpu['ours'] / cpu['dd']:.2f})")
             ratios.append(f"ours/icat {med['ours'] / med['icat']:.2f}")
-            print("  ratios (wall, and user + system CPU): " + ", ".join(ratios))
+            print(("  ratios (wall, and user + system CPU): " if warm else "  ratios (VOID: cold cache): ")
+                  + ", ".join(ratios))
             if "bodyfile" in med:
                 timeline = []
                 if "fls_m" in med:
@@ -335,12 +385,12 @@ def main():
                 parts = [f"{p} {statistics.median(r['phases'][p]):.3f}" for p in PHASES if r["phases"][p]]
                 print("  our phases (median s): " + ", ".join(parts))
 
+    load = os.getloadavg()
+    print(f"\nload average at the end {load[0]:.2f} {load[1]:.2f} {load[2]:.2f} (1, 5, 15 min)")
     if args.image:
         return
-    print("\ngrowth per tenfold size (median wall time ratio; peak memory ratio):")
+    print("\ngrowth from each size to the next (median wall time ratio; peak memory ratio; our phases):")
     for small, large in zip(sizes, sizes[1:]):
-        if large != small * 10:
-            continue
         parts = []
         for name in ("ours", "fls", "dd", "icat", *TIMELINE, "fls_m"):
             if name in results[small]["times"] and name in results[large]["times"]:
@@ -348,7 +398,10 @@ def main():
                 parts.append(f"{name} {ratio:.1f}x")
         if "ours" in results[small]["peaks"]:
             parts.append(f"our memory {results[large]['peaks']['ours'] / results[small]['peaks']['ours']:.1f}x")
-        print(f"  {small:,} -> {large:,}: " + ", ".join(parts))
+        print(f"  {small:,} -> {large:,} ({large / small:g}x the entries): " + ", ".join(parts))
+        grown = phase_growth(results[small], results[large])
+        if grown:
+            print("    phases: " + ", ".join(f"{p} {g:.1f}x" for p, g in grown.items()))
 
     ordinary = [n for n in sizes if n < HUGE]
     for target_size in ([max(ordinary)] if ordinary else []) + ([max(sizes)] if max(sizes) >= HUGE else []):
@@ -357,21 +410,26 @@ def main():
             continue
         med = {name: statistics.median(t) for name, t in r["times"].items()}
         print(f"\ntargets on {target_size:,} entries:")
+        if not r["warm"]:
+            print("  VOID: the cache was not warm (see above); the ratios to dd and fls mean nothing here")
         smaller = target_size // 10
         growth = (med["ours"] / statistics.median(results[smaller]["times"]["ours"])
                   if smaller in results and "ours" in results[smaller]["times"] else None)
+        check(f"at most {TARGETS['times_dd']:.0f}x the dd read of $MFT (aim: 2.5x)", med["ours"] / med["dd"], "<=",
+              TARGETS["times_dd"])
         if target_size >= HUGE:
-            print(f"  (wall {med['ours']:.2f} s)")
+            print(f"  (wall {med['ours']:.2f} s; cache checked by the warm-up read and the timed dd rate above)")
             check(f"peak memory at most {TARGETS['huge_peak_mib']:.0f} MiB (1.2 GiB)", r["peaks"]["ours"] / 1024, "<=",
                   TARGETS["huge_peak_mib"])
             if growth is not None:
-                print(f"  growth from {smaller:,}: {growth:.1f}x")
+                check(f"growth from {smaller:,} at most {TARGETS['growth']:.0f}x", growth, "<=", TARGETS["growth"])
+                for p, g in phase_growth(results[smaller], r).items():
+                    check(f"phase {p} growing at most {TARGETS['growth']:.0f}x from {smaller:,}", g, "<=",
+                          TARGETS["growth"])
             continue
         if "fls" in med:
             check(f"at least {TARGETS['faster_than_fls']:.0f}x faster than fls -r -p", med["fls"] / med["ours"], ">=",
                   TARGETS["faster_than_fls"])
-        check(f"at most {TARGETS['times_dd']:.0f}x the dd read of $MFT (aim: 3x)", med["ours"] / med["dd"], "<=",
-              TARGETS["times_dd"])
         check(f"peak memory at most {TARGETS['peak_mib']:.0f} MiB", r["peaks"]["ours"] / 1024, "<=",
               TARGETS["peak_mib"])
         if growth is not None:
@@ -388,6 +446,17 @@ def main():
             for fmt in TIMELINE:
                 check(f"{fmt} peak memory at most {TARGETS['timeline_peak_times_paths']}x the paths listing's",
                       r["peaks"][fmt] / r["peaks"]["ours"], "<=", TARGETS["timeline_peak_times_paths"])
+
+
+def phase_growth(small, large):
+    """Each of our phases' median time at the larger size over that at the smaller."""
+    grown = {}
+    for p in PHASES:
+        if small["phases"].get(p) and large["phases"].get(p):
+            before = statistics.median(small["phases"][p])
+            if before > 0:
+                grown[p] = statistics.median(large["phases"][p]) / before
+    return grown
 
 
 if __name__ == "__main__":

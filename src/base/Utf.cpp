@@ -1,6 +1,7 @@
 #include "base/Utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace lorvane {
 namespace {
@@ -28,7 +29,22 @@ std::size_t EncodeUtf8(std::u16string_view text, char* out) noexcept {
   char* const start = out;
   std::size_t i = 0;
   while (i < n) {
-    // Paths are mostly ASCII: take four code units at a time while they are.
+    // Paths are mostly ASCII: take eight code units at a time while they
+    // are, tested as two words, then four.
+    while (i + 8 <= n) {
+      std::uint64_t low = 0;
+      std::uint64_t high = 0;
+      std::memcpy(&low, in + i, sizeof low);
+      std::memcpy(&high, in + i + 4, sizeof high);
+      if (((low | high) & 0xFF80FF80FF80FF80ULL) != 0) {
+        break;
+      }
+      for (std::size_t k = 0; k < 8; ++k) {
+        out[k] = static_cast<char>(in[i + k]);
+      }
+      out += 8;
+      i += 8;
+    }
     while (i + 4 <= n && (in[i] | in[i + 1] | in[i + 2] | in[i + 3]) < 0x80) {
       out[0] = static_cast<char>(in[i]);
       out[1] = static_cast<char>(in[i + 1]);

@@ -1,6 +1,8 @@
 #include "ntfs/MftEnumerator.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "base/LittleEndian.h"
 
@@ -36,8 +38,12 @@ std::optional<std::int64_t> FirstUsn(std::span<const std::byte> record, const Re
 void AssignName(std::span<const std::byte> bytes, std::u16string& text) {
   const std::size_t units = bytes.size() / 2;
   text.resize(units);
-  for (std::size_t i = 0; i < units; ++i) {
-    text[i] = static_cast<char16_t>(LoadLE<std::uint16_t>(bytes.data() + 2 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(text.data(), bytes.data(), 2 * units);
+  } else {
+    for (std::size_t i = 0; i < units; ++i) {
+      text[i] = static_cast<char16_t>(LoadLE<std::uint16_t>(bytes.data() + 2 * i));
+    }
   }
 }
 
@@ -119,11 +125,6 @@ MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<std:
     return Outcome::kSkip;
   }
   const std::span<const std::byte> record(stored);
-  // Counted before the record can turn out to be no entry: the journal's
-  // next change number lies above every record's.
-  if (const auto usn = FirstUsn(record, *header)) {
-    highestUsn_ = std::max(highestUsn_, *usn);
-  }
 
   std::optional<StandardInformation> si;
   std::optional<FileNameView> chosen;
@@ -145,6 +146,10 @@ MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<std:
         reason = SkipReason::kBadStandardInfo;
         return Outcome::kSkip;
       }
+      // Counted here, before the record can turn out to be no entry: the
+      // journal's next change number lies above every record's (what
+      // FirstUsn gives, met on this one walk of the attributes).
+      highestUsn_ = std::max(highestUsn_, si->usn);
     } else if (attr.type == kAttrFileName) {
       const auto name = attr.nonResident ? std::nullopt : ParseFileName(attr.value);
       if (!name) {

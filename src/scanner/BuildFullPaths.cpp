@@ -12,6 +12,7 @@ namespace {
 constexpr std::uint32_t kNone = EntryList::kNoLine;
 constexpr std::uint32_t kAmbiguous = kNone - 1;
 constexpr std::uint64_t kRecordIndexMask = (std::uint64_t{1} << 48) - 1;
+constexpr unsigned kSequenceShift = 48;
 
 // The parent lookup: the lowest index that holds the number sought, or kNone.
 // It gives what a binary search of the ascending reference array gives, but
@@ -30,11 +31,15 @@ class ParentLookup {
       return;
     }
     table_.assign(static_cast<std::size_t>(highest) + 1, kNone);
+    sequence_.assign(table_.size(), 0);
     for (std::size_t k = 0; k < n_; ++k) {
-      std::uint32_t& slot = table_[static_cast<std::size_t>(Reference(k) & kRecordIndexMask)];
+      const std::uint64_t reference = Reference(k);
+      const auto index = static_cast<std::size_t>(reference & kRecordIndexMask);
+      std::uint32_t& slot = table_[index];
       if (slot == kNone) {
         slot = static_cast<std::uint32_t>(k);
-      } else if (slot != kAmbiguous && Reference(slot) != Reference(k)) {
+        sequence_[index] = static_cast<std::uint16_t>(reference >> kSequenceShift);
+      } else if (slot != kAmbiguous && Reference(slot) != reference) {
         slot = kAmbiguous;  // the same record index with two sequence numbers
       }
     }
@@ -46,9 +51,12 @@ class ParentLookup {
       if (index >= table_.size()) {
         return kNone;
       }
+      // The line there has the record index sought: its number is the one
+      // sought when the sequence numbers agree, told by a table beside it
+      // rather than by the line's record, which lies far away.
       const std::uint32_t slot = table_[static_cast<std::size_t>(index)];
       if (slot != kAmbiguous) {
-        return slot != kNone && Reference(slot) == number ? slot : kNone;
+        return slot != kNone && sequence_[static_cast<std::size_t>(index)] == (number >> kSequenceShift) ? slot : kNone;
       }
     }
     // The binary search of the ascending numbers.
@@ -73,6 +81,7 @@ class ParentLookup {
   const EntryList& list_;
   std::size_t n_;
   std::vector<std::uint32_t> table_;
+  std::vector<std::uint16_t> sequence_;  // of the line in table_ at the same index
 };
 
 // How many ancestors the walk from each line passes. The walk from a line
@@ -151,8 +160,24 @@ void BuildFullPaths(char16_t driveLetter, EntryList& list, ScanPhases* phases) {
   std::vector<std::uint32_t> parentOf(n);
   {
     const ParentLookup lookup(list);
+    // Lines come in record order, and records were made folder by folder:
+    // the parents of the lines in a row are a few folders on one branch,
+    // found again and again. A small table of the last ones found answers
+    // them without going out to the lookup's large tables.
+    struct Found {
+      std::uint64_t parent = 0;
+      std::uint32_t line = kNone;
+      bool known = false;
+    };
+    constexpr std::size_t kRecent = 256;
+    std::vector<Found> recent(kRecent);
     for (std::size_t k = 0; k < n; ++k) {
-      parentOf[k] = lookup.Find(list.Object(k)->ParentRef);
+      const std::uint64_t parent = list.Object(k)->ParentRef;
+      Found& slot = recent[static_cast<std::size_t>((parent * 0x9E3779B97F4A7C15ULL) >> 56) % kRecent];
+      if (!slot.known || slot.parent != parent) {
+        slot = Found{parent, lookup.Find(parent), true};
+      }
+      parentOf[k] = slot.line;
     }
   }
   std::vector<std::uint32_t> depth = AncestorCounts(parentOf);

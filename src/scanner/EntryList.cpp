@@ -98,16 +98,32 @@ std::size_t EntryList::AddObject(std::u16string_view text, TUsnFileEntry* object
     at = low;
   }
   const Line line{arena_.Add(text), kNoLine};
-  if (at != lines_.size()) {
+  const std::size_t slot = lines_.size();
+  if (at != slot) {
     KeepNodeNames();
+    if (order_.empty()) {
+      order_.resize(slot);
+      std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+    }
   }
-  const auto offset = static_cast<std::ptrdiff_t>(at);
-  lines_.insert(lines_.begin() + offset, line);
+  // The new line goes to the end of the columns, and to its place in the
+  // order when it is not the last line.
+  if (!order_.empty()) {
+    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint32_t>(slot));
+  }
   try {
-    objects_.insert(objects_.begin() + offset, object);
+    lines_.push_back(line);
+    try {
+      objects_.push_back(object);
+    } catch (...) {
+      lines_.pop_back();
+      throw;
+    }
   } catch (...) {
-    // Both columns stay the same length whatever fails.
-    lines_.erase(lines_.begin() + offset);
+    // The columns and the order stay the same length whatever fails.
+    if (!order_.empty()) {
+      order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     throw;
   }
   return at;
@@ -129,14 +145,14 @@ void EntryList::KeepNodeNames() {
   }
   std::vector<TextSpan> names(nodeParent_.size());
   for (std::size_t k = 0; k < names.size(); ++k) {
-    names[k] = lines_[k].text;
+    names[k] = LineAt(k).text;
   }
   nodeNames_ = std::move(names);
 }
 
 std::u16string EntryList::Text(std::size_t index) const {
   CheckIndex(index);
-  const Line& line = lines_[index];
+  const Line& line = LineAt(index);
   const std::u16string_view own = arena_.View(line.text);
   if (line.node == kNoLine) {
     return std::u16string(own);
@@ -161,7 +177,7 @@ std::u16string EntryList::Text(std::size_t index) const {
 
 std::u16string_view EntryList::StoredText(std::size_t index) const {
   CheckIndex(index);
-  return arena_.View(lines_[index].text);
+  return arena_.View(LineAt(index).text);
 }
 
 void EntryList::SetText(std::size_t index, std::u16string_view text) {
@@ -171,13 +187,15 @@ void EntryList::SetText(std::size_t index, std::u16string_view text) {
   CheckIndex(index);
   const TextSpan added = arena_.Add(text);
   KeepNodeNames();
-  lines_[index] = Line{added, kNoLine};
+  LineAt(index) = Line{added, kNoLine};
 }
 
 void EntryList::SetObject(std::size_t index, TUsnFileEntry* object) {
   CheckIndex(index);
-  objects_[index] = object;
+  objects_[Slot(index)] = object;
 }
+
+void EntryList::ClearObjects() noexcept { std::fill(objects_.begin(), objects_.end(), nullptr); }
 
 void EntryList::Reserve(std::size_t lines) {
   // The columns grow a block at a time and never move: nothing to set aside.
@@ -187,6 +205,7 @@ void EntryList::Reserve(std::size_t lines) {
 void EntryList::Clear() noexcept {
   lines_.clear();
   objects_.clear();
+  order_.clear();
   nodeParent_.clear();
   nodeDepth_.clear();
   nodeNames_.clear();
@@ -204,7 +223,7 @@ void EntryList::SetSorted(bool sorted) {
     std::iota(order.begin(), order.end(), std::uint32_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&texts](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; });
-    Permute(order);
+    Permute(std::move(order));
   }
   sorted_ = sorted;
 }
@@ -217,13 +236,26 @@ void EntryList::CustomSort(EntryCompare compare) {
   std::iota(order.begin(), order.end(), std::uint32_t{0});
   std::sort(order.begin(), order.end(),
             [this, compare](std::uint32_t a, std::uint32_t b) { return compare(*this, a, b) < 0; });
-  Permute(order);
+  Permute(std::move(order));
 }
 
 void EntryList::Reorder(std::span<const std::uint32_t> order) {
   if (sorted_) {
     return;
   }
+  CheckOrder(order);
+  Permute(std::vector<std::uint32_t>(order.begin(), order.end()));
+}
+
+void EntryList::Reorder(std::vector<std::uint32_t>&& order) {
+  if (sorted_) {
+    return;
+  }
+  CheckOrder(order);
+  Permute(std::move(order));
+}
+
+void EntryList::CheckOrder(std::span<const std::uint32_t> order) const {
   if (order.size() != lines_.size()) {
     throw std::invalid_argument("an order must name every line");
   }
@@ -234,34 +266,24 @@ void EntryList::Reorder(std::span<const std::uint32_t> order) {
     }
     seen[from] = true;
   }
-  Permute(order);
 }
 
-void EntryList::Permute(std::span<const std::uint32_t> order) {
-  KeepNodeNames();
-  // Cycle by cycle where the lines lie, so that a million lines need no
-  // second copy of both columns.
-  std::vector<bool> placed(order.size(), false);
-  for (std::size_t start = 0; start < order.size(); ++start) {
-    if (placed[start]) {
-      continue;
-    }
-    const Line line = lines_[start];
-    TUsnFileEntry* const object = objects_[start];
-    std::size_t k = start;
-    for (;;) {
-      placed[k] = true;
-      const std::size_t from = order[k];
-      if (from == start) {
-        break;
-      }
-      lines_[k] = lines_[from];
-      objects_[k] = objects_[from];
-      k = from;
-    }
-    lines_[k] = line;
-    objects_[k] = object;
+void EntryList::Permute(std::vector<std::uint32_t> order) {
+  std::size_t k = 0;
+  while (k < order.size() && order[k] == k) {
+    ++k;
   }
+  if (k == order.size()) {
+    return;  // every line stays where it is
+  }
+  KeepNodeNames();
+  // Line k becomes the line that stood at order[k]: its slot is that line's.
+  if (!order_.empty()) {
+    for (std::uint32_t& from : order) {
+      from = order_[from];
+    }
+  }
+  order_ = std::move(order);
 }
 
 void EntryList::JoinPaths(char16_t driveLetter, std::span<const std::uint32_t> parent,
@@ -288,8 +310,14 @@ void EntryList::Join(char16_t driveLetter, std::vector<std::uint32_t> parent, st
       continue;
     }
     const std::uint32_t p = parent[i];
-    if (p >= n || depth[p] + std::uint64_t{1} < depth[i] || objects_[p] == nullptr) {
+    if (p >= n || depth[p] + std::uint64_t{1} < depth[i] || objects_[Slot(p)] == nullptr) {
       throw std::invalid_argument("an ancestor outside the list or without a record");
+    }
+  }
+  // The arrays are this call's own: a line without ancestors keeps no parent.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (depth[i] == 0) {
+      parent[i] = kNoLine;
     }
   }
   // Lines already joined become whole texts first: their current text is
@@ -297,10 +325,10 @@ void EntryList::Join(char16_t driveLetter, std::vector<std::uint32_t> parent, st
   if (std::any_of(lines_.begin(), lines_.end(), [](const Line& line) { return line.node != kNoLine; })) {
     std::vector<TextSpan> whole(n);
     for (std::size_t i = 0; i < n; ++i) {
-      whole[i] = lines_[i].node == kNoLine ? lines_[i].text : arena_.Add(Text(i));
+      whole[i] = LineAt(i).node == kNoLine ? LineAt(i).text : arena_.Add(Text(i));
     }
     for (std::size_t i = 0; i < n; ++i) {
-      lines_[i] = Line{whole[i], kNoLine};
+      LineAt(i) = Line{whole[i], kNoLine};
     }
     nodeParent_.clear();
     nodeDepth_.clear();
@@ -311,25 +339,20 @@ void EntryList::Join(char16_t driveLetter, std::vector<std::uint32_t> parent, st
   // share them, and no name is kept apart.
   std::vector<TextSpan> names;
   for (std::size_t i = 0; i < n; ++i) {
-    const TUsnFileEntry* record = objects_[i];
-    if (record == nullptr || SameText(record->Name.View(), arena_.View(lines_[i].text))) {
+    const TUsnFileEntry* record = objects_[Slot(i)];
+    if (record == nullptr || SameText(record->Name.View(), arena_.View(LineAt(i).text))) {
       continue;
     }
     if (names.empty()) {
       names.resize(n);
       for (std::size_t k = 0; k < n; ++k) {
-        names[k] = lines_[k].text;
+        names[k] = LineAt(k).text;
       }
     }
     names[i] = arena_.Add(record->Name.View());
   }
   for (std::size_t i = 0; i < n; ++i) {
-    if (depth[i] == 0) {
-      parent[i] = kNoLine;
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    lines_[i].node = static_cast<std::uint32_t>(i);
+    LineAt(i).node = static_cast<std::uint32_t>(i);
   }
   nodeParent_ = std::move(parent);
   nodeDepth_ = std::move(depth);
@@ -344,25 +367,50 @@ void EntryList::WriteListing(ByteSink& sink) const {
   // always has the same ancestors as the line before it: their part of the
   // path is encoded once and copied for the lines after. Two lines with the
   // same parent and the same number of ancestors have the same ancestors.
+  // When the folder changes, the new one mostly shares its upper ancestors
+  // with the last: the walk up from the new folder stops at the first
+  // ancestor the prefix already holds at that height (everything above it is
+  // then the same), and only the ancestors below are encoded.
   std::string prefix;
   std::uint32_t prefixParent = kNoLine;
   std::uint32_t prefixDepth = 0;
-  std::vector<std::uint32_t> ancestors;
+  bool havePrefix = false;
+  // The ancestors the prefix holds, topmost first, and where each one's
+  // part of the prefix ends.
+  std::vector<std::uint32_t> held;
+  std::vector<std::size_t> heldEnd;
+  std::vector<std::uint32_t> below;  // the new ancestors, lowest first
   const char16_t drive[] = {driveLetter_, u':', u'\\'};
-  for (const Line& line : lines_) {
+  AppendUtf8(std::u16string_view(drive, 3), prefix);
+  const std::size_t driveBytes = prefix.size();
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = LineAt(i);
     if (line.node != kNoLine) {
       const std::uint32_t nodeParent = nodeParent_[line.node];
       const std::uint32_t nodeDepth = nodeDepth_[line.node];
-      if (prefix.empty() || nodeParent != prefixParent || nodeDepth != prefixDepth) {
-        Ancestors(line, ancestors);
-        prefix.clear();
-        AppendUtf8(std::u16string_view(drive, 3), prefix);
-        for (const std::uint32_t k : ancestors) {
+      if (!havePrefix || nodeParent != prefixParent || nodeDepth != prefixDepth) {
+        below.clear();
+        std::size_t shared = nodeDepth;
+        for (std::uint32_t k = nodeParent; shared > 0; k = nodeParent_[k]) {
+          if (shared - 1 < held.size() && held[shared - 1] == k) {
+            break;
+          }
+          below.push_back(k);
+          --shared;
+        }
+        held.resize(shared);
+        heldEnd.resize(shared);
+        prefix.resize(shared == 0 ? driveBytes : heldEnd.back());
+        for (std::size_t a = below.size(); a-- > 0;) {
+          const std::uint32_t k = below[a];
           AppendUtf8(arena_.View(NodeName(k)), prefix);
           prefix.push_back('\\');
+          held.push_back(k);
+          heldEnd.push_back(prefix.size());
         }
         prefixParent = nodeParent;
         prefixDepth = nodeDepth;
+        havePrefix = true;
       }
       buffer.PutBytes(prefix);
     }

@@ -40,7 +40,7 @@ class EntryList {
   // Inline: the sort and the parent lookup read every line's record this way.
   [[nodiscard]] TUsnFileEntry* Object(std::size_t index) const {
     CheckIndex(index);
-    return objects_[index];
+    return objects_[Slot(index)];
   }
   // The text the line was given, where the list keeps it: for a line not yet
   // joined into a path, its whole text. It stays where it is, unchanged, until
@@ -52,6 +52,8 @@ class EntryList {
   // replaced text would break its order.
   void SetText(std::size_t index, std::u16string_view text);
   void SetObject(std::size_t index, TUsnFileEntry* object);
+  // Every line's record set to none at once.
+  void ClearObjects() noexcept;
 
   void Reserve(std::size_t lines);
   void Clear() noexcept;
@@ -69,6 +71,8 @@ class EntryList {
   // afterwards is the line that stood at order[k]. order must hold every index
   // exactly once. Ignored while the list keeps itself ordered by text.
   void Reorder(std::span<const std::uint32_t> order);
+  // The same, taking the order over instead of copying it.
+  void Reorder(std::vector<std::uint32_t>&& order);
 
   // Rewrites every line's text at once into the drive letter, ":\", the Name
   // of the records of the line's first depth[i] ancestors, topmost first, each
@@ -92,6 +96,13 @@ class EntryList {
     std::uint32_t node = kNoLine;
   };
 
+  // Where line index lies in the columns. Lines are put in order by
+  // keeping the order beside them, not by moving them: a line's text and
+  // record stay where they were appended, and a million lines are reordered
+  // without a million moves to far places.
+  [[nodiscard]] std::size_t Slot(std::size_t index) const noexcept { return order_.empty() ? index : order_[index]; }
+  [[nodiscard]] const Line& LineAt(std::size_t index) const noexcept { return lines_[Slot(index)]; }
+  [[nodiscard]] Line& LineAt(std::size_t index) noexcept { return lines_[Slot(index)]; }
   void CheckIndex(std::size_t index) const {
     if (index >= lines_.size()) {
       ThrowOutOfRange(index);
@@ -101,13 +112,14 @@ class EntryList {
   void CheckRoom() const;
   // The ancestors of a joined line, topmost first, into `ancestors`.
   void Ancestors(const Line& line, std::vector<std::uint32_t>& ancestors) const;
-  void Permute(std::span<const std::uint32_t> order);
+  void Permute(std::vector<std::uint32_t> order);
+  void CheckOrder(std::span<const std::uint32_t> order) const;
   // An entry's name as an ancestor. Node k was line k when the paths were
   // joined, and its name is nearly always that line's text: kept apart only
   // once lines move or change after the join, or where a record's name is not
   // its line's text.
   [[nodiscard]] TextSpan NodeName(std::uint32_t k) const noexcept {
-    return nodeNames_.empty() ? lines_[k].text : nodeNames_[k];
+    return nodeNames_.empty() ? LineAt(k).text : nodeNames_[k];
   }
   void KeepNodeNames();
   void Join(char16_t driveLetter, std::vector<std::uint32_t> parent, std::vector<std::uint32_t> depth);
@@ -117,6 +129,8 @@ class EntryList {
   // moment where the old and the doubled array are both held.
   std::deque<Line> lines_;
   std::deque<TUsnFileEntry*> objects_;
+  // order_[k]: the slot of line k; empty while line k lies in slot k.
+  std::vector<std::uint32_t> order_;
   // The entries as ancestors: each one's parent node (kNoLine for none) and
   // how many ancestors a path through it still has above it.
   std::vector<std::uint32_t> nodeParent_;

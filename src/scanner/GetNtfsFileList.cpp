@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -82,8 +84,12 @@ class Records {
   // for longer than any record lives.
   void Add(std::span<const std::byte> name, std::uint64_t fileRef, std::uint64_t parentRef) {
     scratch_.resize(name.size() / 2);
-    for (std::size_t i = 0; i < scratch_.size(); ++i) {
-      scratch_[i] = static_cast<char16_t>(LoadLE<std::uint16_t>(name.data() + 2 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(scratch_.data(), name.data(), 2 * scratch_.size());
+    } else {
+      for (std::size_t i = 0; i < scratch_.size(); ++i) {
+        scratch_[i] = static_cast<char16_t>(LoadLE<std::uint16_t>(name.data() + 2 * i));
+      }
     }
     TUsnFileEntry& entry = records_.emplace_back(TUsnFileEntry{BareName(), fileRef, parentRef});
     try {
@@ -95,9 +101,7 @@ class Records {
   }
 
   void Release() noexcept {
-    for (std::size_t i = list_.Count(); i-- > 0;) {
-      list_.SetObject(i, nullptr);
-    }
+    list_.ClearObjects();
     records_.clear();
   }
 

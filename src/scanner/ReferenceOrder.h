@@ -43,11 +43,28 @@ std::vector<std::uint32_t> OrderByReference(std::size_t n, Reference reference) 
   using namespace reference_order;
   std::uint64_t highest = 0;
   bool oneSequence = true;
+  // Lines that came in record order, as a walk of the table gives them.
+  bool byIndexAlready = true;
   const std::uint64_t firstSequence = n == 0 ? 0 : reference(0) >> kSequenceShift;
   for (std::size_t k = 0; k < n; ++k) {
     const std::uint64_t number = reference(static_cast<std::uint32_t>(k));
-    highest = std::max(highest, number & kRecordIndexMask);
+    const std::uint64_t index = number & kRecordIndexMask;
+    byIndexAlready = byIndexAlready && index >= highest;
+    highest = std::max(highest, index);
     oneSequence = oneSequence && (number >> kSequenceShift) == firstSequence;
+  }
+  if (byIndexAlready) {
+    // The pass by record index would keep every line where it is: only the
+    // sequence numbers are left to order, in one pass over a count table
+    // small enough to stay in the cache.
+    if (oneSequence) {
+      std::vector<std::uint32_t> order(n);
+      std::iota(order.begin(), order.end(), std::uint32_t{0});
+      return order;
+    }
+    return CountingPass(n, nullptr, kSequences, [&reference](std::uint32_t line) {
+      return static_cast<std::size_t>(reference(line) >> kSequenceShift);
+    });
   }
   // Numbers far apart (not from a real table, or hostile) would need a huge
   // count table: compare them instead.

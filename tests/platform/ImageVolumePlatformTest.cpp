@@ -251,6 +251,119 @@ TEST_F(Enumeration, NothingIsWrittenToTheImage) {
   EXPECT_EQ(after, image_);
 }
 
+// After a query, whatever the requests, the answers are those of an
+// enumeration that walks by itself: the query's kept entries are taken in the
+// walk's order, and a start elsewhere begins a walk there.
+TEST_F(Enumeration, AfterAQueryEveryWayOfAskingAnswersAsWithout) {
+  struct Step {
+    std::uint64_t start;  // kFollow: the head of the answer before
+    std::size_t buffer;
+    std::int64_t low = 0;
+    std::int64_t high = INT64_MAX;
+  };
+  constexpr std::uint64_t kFollow = UINT64_MAX;
+  const std::size_t tight = usn::kAnswerHeadSize + UsnRecordLength(6) + UsnRecordLength(7);
+  const std::size_t tooSmall = usn::kAnswerHeadSize + UsnRecordLength(6) - 1;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"small answers to the end and past it",
+       {{0, tight}, {kFollow, tight}, {kFollow, tight}, {kFollow, tight}, {kFollow, tight}, {kFollow, tight}}},
+      {"a buffer too small, then one that fits", {{0, tooSmall}, {0, 0x10000}, {kFollow, 0x10000}}},
+      {"a start elsewhere, then the first again", {{0, tight}, {20, 0x10000}, {0, tight}, {kFollow, 0x10000}}},
+      {"a range of change numbers", {{0, tight, 1800, 2100}, {kFollow, tight, 1800, 2100}, {kFollow, tight}}},
+      {"the start reference's sequence bits", {{0x0002000000000000ULL, tight}, {kFollow, 0x10000}}},
+      {"again from the first after the end", {{0, 0x10000}, {kFollow, 0x10000}, {0, 0x10000}}},
+  };
+  const auto run = [&](const std::vector<Step>& steps, bool query) {
+    scanner::Handle handle = platform_.CreateFileW(DevicePath(u'D'), win::GENERIC_READ, 3, win::OPEN_EXISTING, 1);
+    std::swap(handle, handle_);
+    if (query) {
+      std::array<std::byte, usn::kJournalDataSize> data{};
+      std::uint32_t returned = 0;
+      EXPECT_TRUE(platform_.DeviceIoControl(handle_, win::FSCTL_QUERY_USN_JOURNAL, {}, data, returned));
+    }
+    std::vector<std::pair<std::uint32_t, std::vector<std::byte>>> answers;
+    std::uint64_t next = 0;
+    for (const Step& step : steps) {
+      const Answer a = Enum(step.start == kFollow ? next : step.start, step.buffer, step.low, step.high);
+      answers.emplace_back(a.ok ? 0U : a.error, a.bytes);
+      next = a.ok ? a.next : next;
+    }
+    platform_.CloseHandle(handle_);
+    handle_ = handle;
+    return answers;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run(c.steps, true), run(c.steps, false));
+  }
+}
+
+// A byte source that counts, in the test's own table, how often each record
+// of $MFT is read: the scan closes the source before the test looks.
+class CountingSource final : public ntfs::ByteSource {
+ public:
+  CountingSource(const Bytes& image, std::uint64_t mftStart, std::vector<int>& reads)
+      : memory_(image), mftStart_(mftStart), reads_(reads) {}
+
+  ntfs::ReadStatus ReadAt(std::uint64_t offset, std::span<std::byte> out) override {
+    for (std::size_t i = 0; i < reads_.size(); ++i) {
+      const std::uint64_t at = mftStart_ + i * VolumeBuilder::kRecord;
+      if (offset < at + VolumeBuilder::kRecord && at < offset + out.size()) {
+        ++reads_[i];
+      }
+    }
+    return memory_.ReadAt(offset, out);
+  }
+
+ private:
+  ntfs::MemoryByteSource memory_;
+  std::uint64_t mftStart_;
+  std::vector<int>& reads_;
+};
+
+// The journal query and the enumeration after it read $MFT once between
+// them: every record past the metafiles is read exactly once by a scan.
+TEST(ImageVolumePlatform, AScanReadsEachRecordOnce) {
+  constexpr std::size_t kRecords = 96;
+  VolumeBuilder v(kRecords);
+  for (std::size_t i = 16; i < kRecords; ++i) {
+    std::u16string name(3, u'r');
+    name[1] = static_cast<char16_t>(u'A' + i % 26);
+    name[2] = static_cast<char16_t>(u'a' + i / 26);
+    RecordBuilder r;
+    r.Sequence(1)
+        .Flags(0x1)
+        .Resident(0x10, StandardInfo(static_cast<std::int64_t>(i)))
+        .Resident(0x30, FileName(kRoot, name), 1);
+    v.Set(i, r.Build());
+  }
+  const Bytes image = v.Build();
+  const std::uint64_t mft = VolumeBuilder::kMftCluster * VolumeBuilder::kCluster;
+  for (const std::size_t chunk : {std::size_t{4096}, std::size_t{512} * 1024}) {
+    SCOPED_TRACE(chunk);
+    ImageVolumePlatform platform;
+    ntfs::EnumerationOptions options;
+    options.chunkBytes = chunk;
+    platform.SetEnumerationOptions(options);
+    platform.MapDrive(u'D', "counted.img");
+    std::vector<int> reads(kRecords, 0);
+    platform.SetSourceOpener([&](const std::filesystem::path&, ntfs::OsError&) {
+      std::fill(reads.begin(), reads.end(), 0);  // only the scan's own opening counts
+      return std::unique_ptr<ntfs::ByteSource>(std::make_unique<CountingSource>(image, mft, reads));
+    });
+    scanner::EntryList list;
+    ASSERT_TRUE(scanner::GetNtfsFileList(platform, u'D', list));
+    EXPECT_EQ(list.Count(), kRecords - 16);
+    for (std::size_t i = 16; i < kRecords; ++i) {
+      EXPECT_EQ(reads[i], 1) << "record " << i;
+    }
+  }
+}
+
 struct OpenCase {
   const char* what;
   bool map;

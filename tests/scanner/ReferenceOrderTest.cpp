@@ -73,5 +73,25 @@ TEST(OrderByReference, IsTheComparisonSortsOrderOnRandomVolumes) {
   }
 }
 
+// A walk of the table gives the lines in record order: there the order is
+// by sequence number alone, and must still be the comparison sort's.
+TEST(OrderByReference, IsTheComparisonSortsOrderOnLinesInRecordOrder) {
+  const std::vector<std::vector<std::uint64_t>> cases = {
+      {Ref(1, 16), Ref(1, 17), Ref(1, 18)},                           // one sequence: nothing moves
+      {Ref(3, 16), Ref(1, 17), Ref(2, 18), Ref(1, 19)},               // sequences mixed
+      {Ref(2, 16), Ref(1, 16), Ref(2, 16), Ref(1, 17)},               // equal indices, and duplicates
+      {kTop | 16, Ref(1, 17), Ref(0x7FFF, 18), Ref(0xFFFF, 19), 20},  // the top bit sorts last
+  };
+  for (const auto& c : cases) {
+    ExpectComparisonOrder(c);
+  }
+  std::mt19937_64 random(11);
+  std::vector<std::uint64_t> references;
+  for (std::uint64_t index = 16; index < 30000; index += 1 + random() % 3) {
+    references.push_back(Ref(1 + random() % (random() % 50 == 0 ? 0xFFFF : 6), index));
+  }
+  ExpectComparisonOrder(references);
+}
+
 }  // namespace
 }  // namespace lorvane::scanner

@@ -6,6 +6,7 @@
 #include "ntfs/BootSector.h"
 #include "ntfs/FileByteSource.h"
 #include "ntfs/RangeByteSource.h"
+#include "platform/image/KeptEntries.h"
 #include "platform/image/SystemMessages.h"
 #include "platform/image/UsnRecordQueue.h"
 #include "platform/image/UsnRecordWriter.h"
@@ -26,6 +27,8 @@ constexpr std::uint64_t kJournalId = 0x4A524E4C494D4147ULL;
 constexpr std::int64_t kJournalMaxUsn = INT64_MAX;
 constexpr std::uint64_t kJournalMaximumSize = 32ULL * 1024 * 1024;
 constexpr std::uint64_t kJournalAllocationDelta = 8ULL * 1024 * 1024;
+// Records between progress reports while the journal query walks $MFT.
+constexpr std::uint64_t kProgressEvery = 65536;
 
 char16_t UpperLetter(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
@@ -67,6 +70,13 @@ struct ImageVolumePlatform::OpenVolume {
   ntfs::FileEntry entry;
   // The start the next request must name to go on with this walk.
   std::uint64_t resumeAt = 0;
+  // What the journal query's walk found, while the enumeration takes it.
+  struct Kept {
+    KeptEntries entries;
+    std::uint64_t end = 0;  // the index after the last record examined
+    ntfs::SkipCounters skipped;
+  };
+  std::optional<Kept> kept;
 };
 
 ImageVolumePlatform::ImageVolumePlatform() = default;
@@ -270,16 +280,74 @@ bool ImageVolumePlatform::QueryJournal(OpenVolume& open, std::span<std::byte> ou
   return true;
 }
 
-// The largest change number needs a look at every record, but only at its
-// header and $STANDARD_INFORMATION: a walk of its own that keeps nothing, so
-// the query holds no entries and the enumeration after it streams its own.
-// Reading $MFT twice costs less than keeping a whole volume's entries.
+// The largest change number needs a look at every record, and so does the
+// enumeration that follows the query: the query makes the enumeration's walk
+// from the first record and keeps its entries, so $MFT is read once. A walk
+// some enumeration is already going through keeps its place: the query then
+// looks at the records' headers in a walk of its own.
 std::int64_t ImageVolumePlatform::HighestUsn(OpenVolume& open) {
-  return ntfs::ScanMaxUsn(*open.volume, options_.chunkBytes, [this](std::uint64_t examined, std::uint64_t records) {
+  const auto progress = [this](std::uint64_t examined, std::uint64_t records) {
     if (onProgress_) {
       onProgress_(examined, records);
     }
-  });
+  };
+  if (open.walk) {
+    return ntfs::ScanMaxUsn(*open.volume, options_.chunkBytes, progress);
+  }
+  ntfs::MftEnumerator walk(*open.volume, options_, 0);
+  OpenVolume::Kept kept;
+  ntfs::FileEntry& entry = open.entry;
+  std::uint64_t reported = 0;
+  while (walk.Next(entry)) {
+    kept.entries.Push(entry);
+    if (walk.NextIndex() - reported >= kProgressEvery) {
+      reported = walk.NextIndex();
+      progress(reported, walk.RecordCount());
+    }
+  }
+  kept.end = walk.NextIndex();
+  kept.skipped = walk.Skipped();
+  open.kept.emplace(std::move(kept));
+  open.resumeAt = 0;
+  return walk.HighestUsn();
+}
+
+// The answer from the entries the query kept, record for record what the
+// walk itself would have answered.
+bool ImageVolumePlatform::AnswerFromKept(OpenVolume& open, std::int64_t lowUsn, std::int64_t highUsn,
+                                         std::span<std::byte> out, std::uint32_t& bytesReturned) {
+  OpenVolume::Kept& kept = *open.kept;
+  KeptEntries& entries = kept.entries;
+  std::size_t used = usn::kAnswerHeadSize;
+  bool anyRecord = false;
+  while (!entries.Empty()) {
+    const std::int64_t usn = entries.FrontUsn();
+    if (usn < lowUsn || usn > highUsn) {
+      entries.Pop();
+      continue;
+    }
+    const std::size_t length = entries.FrontRecordLength();
+    if (length > out.size() - used) {
+      // Never split a record: it starts the next answer instead.
+      break;
+    }
+    entries.WriteFront(out.subspan(used, length));
+    used += length;
+    anyRecord = true;
+    entries.Pop();
+  }
+  const std::uint64_t nextStart = entries.Empty() ? kept.end : entries.FrontRecordIndex();
+  skipped_ = kept.skipped;
+  if (onProgress_) {
+    onProgress_(nextStart, open.volume->RecordCount());
+  }
+  open.resumeAt = nextStart;
+  if (!anyRecord) {
+    return Refuse(entries.Empty() ? win::ERROR_HANDLE_EOF : win::ERROR_INSUFFICIENT_BUFFER);
+  }
+  WriteLE<std::uint64_t>(out, 0, nextStart);
+  bytesReturned = static_cast<std::uint32_t>(used);
+  return true;
 }
 
 bool ImageVolumePlatform::Enumerate(OpenVolume& open, std::span<const std::byte> in, std::span<std::byte> out,
@@ -296,6 +364,13 @@ bool ImageVolumePlatform::Enumerate(OpenVolume& open, std::span<const std::byte>
   const auto highUsn = LoadLE<std::int64_t>(in.data() + usn::kEnumHighUsn);
   if (out.size() < usn::kAnswerHeadSize) {
     return Refuse(win::ERROR_INSUFFICIENT_BUFFER);
+  }
+  if (open.kept) {
+    if (start == open.resumeAt) {
+      return AnswerFromKept(open, lowUsn, highUsn, out, bytesReturned);
+    }
+    // Asked for elsewhere: the walk from there reads for itself.
+    open.kept.reset();
   }
   if (!open.walk || start != open.resumeAt) {
     open.walk.emplace(*open.volume, options_, start);

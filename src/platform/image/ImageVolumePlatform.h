@@ -8,9 +8,9 @@
 //   writes nothing (the reader never writes), the query never reports
 //   ERROR_JOURNAL_NOT_ACTIVE.
 // - NextUsn is one more than the largest change number of any in-use base
-//   record, found by a walk of $MFT's record headers when the journal is
-//   first queried; 0 when no record carries one (volumes that never had a
-//   journal).
+//   record, found by a walk of $MFT when the journal is first queried; 0
+//   when no record carries one (volumes that never had a journal). That walk
+//   keeps its entries for the enumeration from the first record after it.
 // - StartFileReferenceNumber is taken as a record index (its low 48 bits).
 //   An answer's head is the index after the last record examined; a request
 //   that starts where the previous answer ended goes on with the same walk of
@@ -105,6 +105,8 @@ class ImageVolumePlatform final : public scanner::VolumePlatform {
   std::int64_t HighestUsn(OpenVolume& open);
   bool Enumerate(OpenVolume& open, std::span<const std::byte> in, std::span<std::byte> out,
                  std::uint32_t& bytesReturned);
+  bool AnswerFromKept(OpenVolume& open, std::int64_t lowUsn, std::int64_t highUsn, std::span<std::byte> out,
+                      std::uint32_t& bytesReturned);
 
   std::map<char16_t, MappedImage> drives_;
   std::map<scanner::Handle, std::unique_ptr<OpenVolume>> handles_;
