@@ -5,6 +5,7 @@
 
 #include "base/Utf.h"
 #include "cli/DiskImage.h"
+#include "cli/JournalCommand.h"
 #include "cli/Options.h"
 #include "cli/OutputSink.h"
 #include "cli/PhaseTimer.h"
@@ -173,7 +174,7 @@ int RunLister(const std::vector<std::string>& args, const Streams& streams) {
       out.Flush();
       return kExitOk;
     }
-    return List(options, streams);
+    return options.journal ? ListJournal(options, streams) : List(options, streams);
   } catch (const PipeClosed&) {
     return kExitOk;
   } catch (const WriteFailed& failure) {

@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include "base/Utf.h"
+#include "cli/JournalOptions.h"
 
 #ifndef LORVANE_VERSION
 #define LORVANE_VERSION "0"
@@ -39,6 +40,25 @@ std::optional<std::uint64_t> Number(const std::string& text, std::uint64_t max) 
   return value;
 }
 
+std::optional<OutputFormat> ParseFormat(const std::string& text) {
+  if (text == "paths") {
+    return OutputFormat::kPaths;
+  }
+  if (text == "bodyfile") {
+    return OutputFormat::kBodyfile;
+  }
+  if (text == "csv") {
+    return OutputFormat::kCsv;
+  }
+  if (text == "jsonl") {
+    return OutputFormat::kJsonl;
+  }
+  if (text == "text") {
+    return OutputFormat::kText;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& args) {
@@ -72,6 +92,15 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
       options.version = true;
     } else if (name == "--timings" && !inlineValue) {
       options.timings = true;
+    } else if (name == "--journal" && !inlineValue) {
+      options.journal = true;
+    } else if (name == "--format") {
+      const auto text = value();
+      const auto format = text ? ParseFormat(*text) : std::nullopt;
+      if (!format) {
+        return UsageError{"option '--format' needs one of paths, bodyfile, csv, jsonl, text"};
+      }
+      options.format = format;
     } else if (name == "-0" && !inlineValue) {
       options.nulTerminated = true;
     } else if (name == "--letter") {
@@ -133,6 +162,12 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
     return UsageError{
         "option '--mft' takes a $MFT file, not a volume inside an image: give no '--partition' or '--offset' with it"};
   }
+  if (options.journal) {
+    return CheckJournalOptions(std::move(options), positional, mftFile);
+  }
+  if (options.format && *options.format != OutputFormat::kPaths) {
+    return UsageError{"the listing of paths has no other format: '--format' takes csv, jsonl and text with --journal"};
+  }
   if (mftFile) {
     if (!positional.empty()) {
       return UsageError{"more than one volume given (--mft FILE takes the place of VOLUME)"};
@@ -154,6 +189,9 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
 std::string HelpText() {
   return "Usage: lorvane-scan [options] VOLUME\n"
          "       lorvane-scan [options] --mft FILE\n"
+         "       lorvane-scan --journal [--format text|csv|jsonl] [options] VOLUME\n"
+         "       lorvane-scan --journal [--format text|csv|jsonl] --mft MFTFILE JFILE\n"
+         "       lorvane-scan --journal [--format text|csv|jsonl] JFILE\n"
          "Lists every file and folder of the NTFS volume in VOLUME (an image file or a\n"
          "block device) from its master file table, one full path per line, in the\n"
          "order of their file reference numbers.\n"
@@ -162,7 +200,23 @@ std::string HelpText() {
          "or GPT, with 512- or 4096-byte sectors): its one NTFS partition is listed.\n"
          "With several, the lister exits 2 naming them; choose one with --partition.\n"
          "\n"
+         "With --journal the change journal ($Extend\\$UsnJrnl:$J) is listed instead,\n"
+         "oldest record first, each with the path its file had when the record was\n"
+         "written: the paths are found by walking the records from the newest back,\n"
+         "starting from $MFT as it is now. A path whose folder is no longer known\n"
+         "starts with <unknown RECORD-SEQUENCE>, and path_resolved says false. JFILE is\n"
+         "a copy of $J (its sparse start kept as zeros or cut away), listed with the\n"
+         "$MFT copy given by --mft, or alone, with no path resolved.\n"
+         "\n"
          "Options:\n"
+         "  --journal            list the change journal's records (see above)\n"
+         "  --format NAME        with --journal: text (a line per record: USN, time,\n"
+         "                       reasons, path; the default), csv (a header row and the\n"
+         "                       columns usn, timestamp, reasons, source_info,\n"
+         "                       attributes, entry, sequence, parent_entry,\n"
+         "                       parent_sequence, security_id, name, path,\n"
+         "                       path_resolved, version, extents) or jsonl (one JSON\n"
+         "                       object per line with the same keys)\n"
          "  --mft FILE           list the paths held in FILE, a copy of a volume's $MFT\n"
          "                       (its data, record 0 first, as 'icat VOLUME 0' writes\n"
          "                       it), as that volume would be listed; files whose\n"

@@ -8,6 +8,8 @@
 
 namespace lorvane::cli {
 
+enum class OutputFormat { kPaths, kBodyfile, kCsv, kJsonl, kText };
+
 struct Options {
   bool help = false;
   bool version = false;
@@ -20,6 +22,9 @@ struct Options {
   bool timings = false;                    // --timings
   std::optional<int> partition;            // --partition N: which partition of a disk image
   std::optional<std::uint64_t> offset;     // --offset BYTES: where the volume starts in the image
+  std::optional<OutputFormat> format;      // --format NAME
+  bool journal = false;                    // --journal: list the change journal instead
+  std::optional<std::string> journalFile;  // --journal --mft MFTFILE JFILE: the $J copy
 };
 
 struct UsageError {
