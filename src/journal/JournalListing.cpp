@@ -1,5 +1,6 @@
 #include "journal/JournalListing.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "journal/JournalRecords.h"
@@ -25,7 +26,10 @@ JournalListingCounts WriteJournalListing(NameState& state, const JournalData& da
   for (const ByteRange& range : data.ranges) {
     journalBytes += range.end - range.begin;
   }
-  counts.scan = ScanJournal(data, [&](const UsnRecord& record) { Keep(record, state, records); });
+  // Most records are 80 to 120 bytes: room for them at once, not by doubling.
+  records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(journalBytes / 96, std::uint64_t{1} << 26)));
+  counts.scan = ScanJournal(
+      data, [&](const UsnRecord& record) { Keep(record, state, records); }, options.chunkBytes);
   phase("journal");
 
   std::string drive;

@@ -20,6 +20,7 @@ struct JournalListingCounts {
 struct JournalListingOptions {
   char16_t letter = u'D';
   JournalFormat format = JournalFormat::kText;
+  std::size_t chunkBytes = kJournalChunkBytes;  // how much of $J each read takes
   // Told the name of each phase as it ends ("journal", "paths", "writing").
   std::function<void(std::string_view)> phaseDone;
 };

@@ -48,7 +48,8 @@ struct Listed {
 
 Listed Scan(const JournalData& data, std::size_t chunk = kJournalChunkBytes) {
   Listed listed;
-  listed.counts = ScanJournal(data, [&](const UsnRecord& r) { listed.usns.push_back(r.usn); }, chunk);
+  listed.counts = ScanJournal(
+      data, [&](const UsnRecord& r) { listed.usns.push_back(r.usn); }, chunk);
   return listed;
 }
 
@@ -90,7 +91,8 @@ TEST(JournalScan, SkipsZerosUncountedAndStepsOverGarbageToTheNextRecord) {
       {"text", Bytes(24, std::byte{'x'}), 24},
       {"a record's first half", plausibleButCut, 40},
       {"a record with a bad length", badLength, badLength.size()},
-      {"zeros then garbage", [] {
+      {"zeros then garbage",
+       [] {
          Bytes b(64);
          b.resize(72, std::byte{0xFF});
          return b;

@@ -15,15 +15,16 @@ using testing::UsnFields;
 std::u16string NameOf(const UsnRecord& r) {
   std::u16string name;
   for (std::size_t i = 0; i + 1 < r.name.size(); i += 2) {
-    name.push_back(static_cast<char16_t>(std::to_integer<unsigned>(r.name[i]) |
-                                         (std::to_integer<unsigned>(r.name[i + 1]) << 8)));
+    name.push_back(
+        static_cast<char16_t>(std::to_integer<unsigned>(r.name[i]) | (std::to_integer<unsigned>(r.name[i + 1]) << 8)));
   }
   return name;
 }
 
 TEST(UsnRecord, DecodesEachVersionsFields) {
-  const UsnFields f{Ref(20872, 3), Ref(800, 5), u"GenericProvider.dll", 312568880, 0x8000c200, 0x2000, 132483828929284395ULL,
-                    0x55, 0x2};
+  const UsnFields f{
+      Ref(20872, 3), Ref(800, 5), u"GenericProvider.dll", 312568880, 0x8000c200, 0x2000, 132483828929284395ULL,
+      0x55,          0x2};
   const Bytes v2 = testing::UsnV2(f);
   const auto r2 = DecodeRecord(v2);
   ASSERT_TRUE(r2);
