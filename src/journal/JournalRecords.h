@@ -28,7 +28,9 @@ struct StoredRecord {
   bool wholePath = false;
 };
 
-// Keeps a decoded record; its name goes to the state's name store.
+// Keeps a decoded record; its name goes to the state's name store, unless
+// the store holds it already as the file's name in $MFT (most records name
+// their file as it is named now).
 inline void Keep(const UsnRecord& record, NameState& names, std::vector<StoredRecord>& out) {
   StoredRecord& stored = out.emplace_back();
   stored.usn = record.usn;
@@ -41,6 +43,11 @@ inline void Keep(const UsnRecord& record, NameState& names, std::vector<StoredRe
   stored.attributes = record.attributes;
   stored.extents = record.extents;
   stored.version = static_cast<std::uint8_t>(record.majorVersion);
+  if (const NameSlot* now = names.Find(record.file); now != nullptr && names.SameName(*now, record.name)) {
+    stored.nameOffset = now->nameOffset;
+    stored.nameLength = now->nameLength;
+    return;
+  }
   const auto [offset, length] = names.AddName(record.name);
   stored.nameOffset = offset;
   stored.nameLength = length;

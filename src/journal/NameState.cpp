@@ -15,6 +15,19 @@ std::pair<std::uint64_t, std::uint16_t> NameState::AddName(std::span<const std::
   return {offset, static_cast<std::uint16_t>(units)};
 }
 
+bool NameState::SameName(const NameSlot& slot, std::span<const std::byte> utf16le) const {
+  if (utf16le.size() != 2U * slot.nameLength) {
+    return false;
+  }
+  const std::u16string_view name = Name(slot);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != static_cast<char16_t>(LoadLE<std::uint16_t>(utf16le.data() + 2 * i))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 NameSlot* NameState::Find(std::uint64_t reference) {
   const std::uint64_t entry = EntryOf(reference);
   if (entry < dense_.size()) {

@@ -21,11 +21,17 @@ inline std::uint64_t MakeReference(std::uint64_t entry, std::uint16_t sequence) 
   return (std::uint64_t{sequence} << 48) | (entry & kEntryMask);
 }
 
+inline constexpr std::uint32_t kNoText = 0xFFFFFFFF;
+
 struct NameSlot {
   std::uint64_t parent = 0;
   std::uint64_t nameOffset = 0;  // into NameState::Names()
+  // The rewind's memory of the folder's own path: valid as it stands in
+  // memoGeneration, and, while the slot is unchanged, whenever its parent's
+  // path is memoParent again.
   std::uint32_t memoGeneration = 0;
-  std::uint32_t memoPath = 0;  // the folder's own path, valid in memoGeneration
+  std::uint32_t memoPath = 0;
+  std::uint32_t memoParent = kNoText;
   std::uint16_t sequence = 0;
   std::uint16_t nameLength = 0;  // UTF-16 units
   bool present = false;
@@ -44,6 +50,9 @@ class NameState {
   // Appends a little-endian UTF-16 name to Names(); gives its offset and
   // length. A journal record's name is at most 2,018 units.
   std::pair<std::uint64_t, std::uint16_t> AddName(std::span<const std::byte> utf16le);
+
+  // Whether the slot's name is the little-endian UTF-16 name given.
+  [[nodiscard]] bool SameName(const NameSlot& slot, std::span<const std::byte> utf16le) const;
 
   // The slot for exactly this reference, or nullptr.
   [[nodiscard]] NameSlot* Find(std::uint64_t reference);

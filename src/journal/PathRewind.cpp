@@ -18,9 +18,38 @@ void AppendMarker(std::uint64_t reference, std::string& out) {
 
 }  // namespace
 
+std::uint64_t PathRewind::ChildKey::HashOf(std::uint32_t parent, std::u16string_view name) noexcept {
+  std::uint64_t h = 0xcbf29ce484222325ULL ^ parent;
+  for (const char16_t unit : name) {
+    h = (h ^ unit) * 0x100000001b3ULL;
+  }
+  return h ^ (h >> 29);
+}
+
+bool PathRewind::ChildEqual::operator()(const ChildKey& a, const ChildKey& b) const noexcept {
+  return a.hash == b.hash && a.parent == b.parent && a.nameLength == b.nameLength &&
+         std::u16string_view(*names).substr(static_cast<std::size_t>(a.nameOffset), a.nameLength) ==
+             std::u16string_view(*names).substr(static_cast<std::size_t>(b.nameOffset), b.nameLength);
+}
+
 PathRewind::PathRewind(NameState& state, std::string drive, std::uint64_t textBudget)
-    : state_(state), budget_(textBudget) {
+    : state_(state), budget_(textBudget), children_(64, ChildHash{}, ChildEqual{&state.Names()}) {
   root_ = Intern(std::move(drive));
+}
+
+std::uint32_t PathRewind::Child(std::uint32_t parent, const NameSlot& slot) {
+  const ChildKey key{ChildKey::HashOf(parent, state_.Name(slot)), parent, slot.nameLength, slot.nameOffset};
+  const auto found = children_.find(key);
+  if (found != children_.end()) {
+    return found->second;
+  }
+  std::string text(Text(parent));
+  text += '\\';
+  AppendUtf8(state_.Name(slot), text);
+  const std::uint32_t id = Intern(std::move(text));
+  children_.emplace(key, id);
+  used_ += 32;
+  return id;
 }
 
 std::uint32_t PathRewind::Intern(std::string&& text) {
@@ -77,13 +106,16 @@ PathRewind::Folder PathRewind::FolderPath(std::uint64_t reference) {
     return {Intern(std::move(text)), false};
   }
   std::uint32_t id = *known;
-  text = Text(id);
   for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
-    text += '\\';
-    AppendUtf8(state_.Name(**it), text);
-    id = Intern(std::string(text));
-    (*it)->memoGeneration = generation_;
-    (*it)->memoPath = id;
+    NameSlot& slot = **it;
+    // Unchanged itself, under the same text as when its own was made: the
+    // same text again, with no lookup.
+    if (slot.memoParent != id) {
+      slot.memoParent = id;
+      slot.memoPath = Child(id, slot);
+    }
+    slot.memoGeneration = generation_;
+    id = slot.memoPath;
   }
   if (used_ > budget_) {
     overBudget_ = true;
@@ -103,6 +135,7 @@ void PathRewind::Put(const StoredRecord& record) {
     ++generation_;
   }
   slot.present = true;
+  slot.memoParent = kNoText;
   slot.parent = record.parent;
   slot.nameOffset = record.nameOffset;
   slot.nameLength = record.nameLength;

@@ -44,7 +44,26 @@ class PathRewind {
     std::uint32_t text;
     bool resolved;
   };
+  // A folder's text under its parent's: found by the parent's text and the
+  // name, so that a walk taken again after a change costs a short hash per
+  // folder, not a hash of its whole path.
+  struct ChildKey {
+    static std::uint64_t HashOf(std::uint32_t parent, std::u16string_view name) noexcept;
+    std::uint64_t hash;
+    std::uint32_t parent;
+    std::uint16_t nameLength;
+    std::uint64_t nameOffset;  // into the state's names
+  };
+  struct ChildHash {
+    std::size_t operator()(const ChildKey& key) const noexcept { return static_cast<std::size_t>(key.hash); }
+  };
+  struct ChildEqual {
+    const std::u16string* names;
+    bool operator()(const ChildKey& a, const ChildKey& b) const noexcept;
+  };
+
   Folder FolderPath(std::uint64_t reference);
+  std::uint32_t Child(std::uint32_t parent, const NameSlot& slot);
   std::uint32_t Intern(std::string&& text);
   void Put(const StoredRecord& record);
 
@@ -55,6 +74,7 @@ class PathRewind {
   std::uint32_t root_ = 0;
   std::unordered_map<std::string, std::uint32_t> index_;
   std::vector<const std::string*> texts_;
+  std::unordered_map<ChildKey, std::uint32_t, ChildHash, ChildEqual> children_;
   std::vector<NameSlot*> chain_;
   std::uint64_t steps_ = 0;
   bool overBudget_ = false;
