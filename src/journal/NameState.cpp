@@ -16,7 +16,7 @@ std::pair<std::uint64_t, std::uint16_t> NameState::AddName(std::span<const std::
 }
 
 bool NameState::SameName(const NameSlot& slot, std::span<const std::byte> utf16le) const {
-  if (utf16le.size() != 2U * slot.nameLength) {
+  if (utf16le.size() != std::size_t{2} * slot.nameLength) {
     return false;
   }
   const std::u16string_view name = Name(slot);

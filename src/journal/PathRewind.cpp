@@ -99,15 +99,15 @@ PathRewind::Folder PathRewind::FolderPath(std::uint64_t reference) {
       chain_.clear();
     }
     AppendMarker(at, text);
-    for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
+    for (std::size_t i = chain_.size(); i-- > 0;) {
       text += '\\';
-      AppendUtf8(state_.Name(**it), text);
+      AppendUtf8(state_.Name(*chain_[i]), text);
     }
     return {Intern(std::move(text)), false};
   }
   std::uint32_t id = *known;
-  for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
-    NameSlot& slot = **it;
+  for (std::size_t i = chain_.size(); i-- > 0;) {
+    NameSlot& slot = *chain_[i];
     // Unchanged itself, under the same text as when its own was made: the
     // same text again, with no lookup.
     if (slot.memoParent != id) {
@@ -142,8 +142,8 @@ void PathRewind::Put(const StoredRecord& record) {
 }
 
 void PathRewind::Resolve(std::vector<StoredRecord>& records) {
-  for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    StoredRecord& record = *it;
+  for (std::size_t i = records.size(); i-- > 0;) {
+    StoredRecord& record = records[i];
     if (record.version == 4) {
       // A range record names no file: its path is the file's in the state.
       record.wholePath = true;

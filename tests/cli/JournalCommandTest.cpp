@@ -24,7 +24,7 @@ constexpr std::size_t kCluster = testing::VolumeBuilder::kCluster;
 
 Bytes Journal() {
   Bytes j;
-  const std::int64_t base = static_cast<std::int64_t>(testing::kSparseClusters * kCluster);
+  const auto base = static_cast<std::int64_t>(testing::kSparseClusters * kCluster);
   Append(j, testing::UsnV2({Ref(65, 3), Ref(64, 3), u"old.txt", base, 0x80000200, 0x20, 132483828929284395ULL, 7, 1}));
   Append(j, testing::UsnV3({Ref(68, 1), Ref(64, 3), u"a,\"b\".txt", base + 88, 0x100, 0x2020}));
   Append(j, testing::UsnV4({Ref(67, 2), Ref(64, 3), u"", base + 192, 0x2, 0, 0, 0, 0}, {{0, 4096}, {8192, 4096}}));
@@ -32,7 +32,7 @@ Bytes Journal() {
   return j;
 }
 
-const std::string kCsv =
+constexpr std::string_view kCsv =
     "usn,timestamp,reasons,source_info,attributes,entry,sequence,parent_entry,parent_sequence,security_id,name,path,"
     "path_resolved,version,extents\n"
     "16384,2020-10-28T18:21:32.9284395Z,FILE_DELETE|CLOSE,DATA_MANAGEMENT,ARCHIVE,65,3,64,3,7,old.txt,"
@@ -78,7 +78,7 @@ TEST(JournalCommand, ListsCopiesOfJAndMftAsTheVolume) {
   // As triage tools copy it: the sparse start kept as zeros.
   Bytes j(testing::kSparseClusters * kCluster);
   const auto jAt = static_cast<std::ptrdiff_t>(testing::kJournalCluster * kCluster);
-  j.insert(j.end(), image.begin() + jAt, image.begin() + jAt + 2 * static_cast<std::ptrdiff_t>(kCluster));
+  j.insert(j.end(), image.begin() + jAt, image.begin() + jAt + static_cast<std::ptrdiff_t>(2 * kCluster));
   const TempFile mftFile(mft);
   const TempFile jFile(j);
   auto run = RunListerCaught({"--journal", "--format", "csv", "--mft", mftFile.Path().string(), jFile.Path().string()});
