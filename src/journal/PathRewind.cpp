@@ -66,6 +66,13 @@ std::uint32_t PathRewind::Intern(std::string&& text) {
 
 PathRewind::Folder PathRewind::FolderPath(std::uint64_t reference) {
   chain_.clear();
+  if (overBudget_) {
+    // Past the budget only the parent is named, so that the texts stop
+    // growing and no walk is taken.
+    std::string marker;
+    AppendMarker(reference, marker);
+    return {Intern(std::move(marker)), false};
+  }
   std::uint64_t at = reference;
   std::optional<std::uint32_t> known;  // the text the chain hangs from
   for (;;) {
@@ -90,14 +97,9 @@ PathRewind::Folder PathRewind::FolderPath(std::uint64_t reference) {
     at = slot->parent;
   }
   std::string text;
-  if (!known || overBudget_) {
+  if (!known) {
     // Unresolved paths are not remembered: a later record may put the
-    // missing folder into the state. Past the budget only the parent is
-    // named, so that the texts stop growing.
-    if (overBudget_) {
-      at = reference;
-      chain_.clear();
-    }
+    // missing folder into the state.
     AppendMarker(at, text);
     for (std::size_t i = chain_.size(); i-- > 0;) {
       text += '\\';

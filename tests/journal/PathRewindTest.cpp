@@ -48,7 +48,8 @@ struct Outcome {
 };
 
 // The state $MFT gives now, and the journal oldest first.
-Outcome Rewind(const std::vector<Now>& mft, const std::vector<Step>& journal, std::string drive = "D:") {
+Outcome Rewind(const std::vector<Now>& mft, const std::vector<Step>& journal,
+               std::string drive = "D:", std::uint64_t budget = 1 << 20) {
   NameState state;
   state.SetFromMft(kRootRef, Utf16(u"."), kRootRef, true);
   for (const Now& now : mft) {
@@ -65,7 +66,7 @@ Outcome Rewind(const std::vector<Now>& mft, const std::vector<Step>& journal, st
     r.name = step.version == 4 ? std::span<const std::byte>() : std::span<const std::byte>(name);
     Keep(r, state, records);
   }
-  PathRewind rewind(state, std::move(drive), 1 << 20);
+  PathRewind rewind(state, std::move(drive), budget);
   rewind.Resolve(records);
   Outcome out;
   for (const StoredRecord& record : records) {
@@ -192,6 +193,29 @@ TEST(PathRewind, RemembersFolderPathsWhileTheyHold) {
   EXPECT_EQ(out.paths.front(), deep + "\\f");
   EXPECT_EQ(out.paths.back(), deep + "\\f");
   EXPECT_LE(out.steps, 201U + 1000U);
+}
+
+TEST(PathRewind, PastItsTextBudgetMarksPathsInsteadOfGrowing) {
+  // Every record renames the top of a deep chain: each walk would make new
+  // texts for the whole chain.
+  std::vector<Now> mft;
+  std::uint64_t parent = kRootRef;
+  for (std::uint64_t i = 0; i < 100; ++i) {
+    mft.push_back({Ref(100 + i, 1), u"folder-with-a-long-name", parent});
+    parent = Ref(100 + i, 1);
+  }
+  std::vector<Step> journal;
+  const std::u16string names[] = {u"a", u"b"};
+  for (std::size_t i = 0; i < 400; ++i) {
+    journal.push_back({Ref(100, 1), kRootRef, names[i % 2], kRenameOld});
+    journal.push_back({Ref(1000, 1), parent, u"f", kExtend});
+  }
+  const Outcome out = Rewind(mft, journal, "D:", 64 * 1024);
+  EXPECT_TRUE(out.resolved.back());
+  EXPECT_FALSE(out.resolved.front());
+  EXPECT_EQ(out.paths.front(), "<unknown 5-5>\\a");
+  EXPECT_EQ(out.paths[1], "<unknown 199-1>\\f");
+  EXPECT_LE(out.steps, 100U * 400U);
 }
 
 }  // namespace
