@@ -10,6 +10,7 @@
 #include "journal/JournalVolume.h"
 #include "support/ListerRun.h"
 #include "support/TempFile.h"
+#include "support/WindowsVolumes.h"
 
 namespace lorvane::cli {
 namespace {
@@ -108,6 +109,17 @@ TEST(JournalCommand, AVolumeWithoutAJournalIsOneLineAndStatusOne) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "lorvane-scan: " + volume.Path().string() + ": the volume has no change journal ($Extend\\$UsnJrnl)\n");
+}
+
+TEST(JournalCommand, VolumesWindowsMadeWithoutAJournalSaySo) {
+  // Neither has $Extend\$UsnJrnl (usnjls finds none either); one has 2 MiB
+  // clusters.
+  for (const char* name : {"velocidex-charlie", "msuhanov-ntfs-2m"}) {
+    const std::string volume = testing::WindowsVolume(name).string();
+    const auto run = RunListerCaught({"--journal", volume});
+    EXPECT_EQ(run.status, kExitFailure) << name;
+    EXPECT_EQ(run.err, "lorvane-scan: " + volume + ": the volume has no change journal ($Extend\\$UsnJrnl)\n");
+  }
 }
 
 TEST(JournalCommand, DamagedJournalBytesAreCountedAndTheListingGoesOn) {
