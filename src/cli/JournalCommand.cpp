@@ -65,7 +65,7 @@ void Report(std::FILE* err, const std::string& name, const journal::JournalListi
   }
   if (counts.scan.failedReads != 0) {
     Say(err, name + ": " + std::to_string(counts.scan.unreadableBytes) + " bytes of $J could not be read (" +
-                 std::to_string(counts.scan.failedReads) + " failed reads)");
+                 std::to_string(counts.scan.failedReads) + " pieces that failed to read)");
   }
   if (names && (names->damagedRecords != 0 || names->unreadableRecords != 0)) {
     Say(err, name + ": " + std::to_string(names->damagedRecords + names->unreadableRecords) +

@@ -24,11 +24,11 @@ class Scanner {
       for (std::uint64_t at = range.begin; at < range.end;) {
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_, range.end - at));
         if (!Consume(at, size)) {
-          ++counts_.failedReads;
           // Again in small pieces: only the bad ones are lost.
           for (std::size_t done = 0; done < size; done += kJournalRetryBytes) {
             const std::size_t piece = std::min(kJournalRetryBytes, size - done);
             if (!Consume(at + done, piece)) {
+              ++counts_.failedReads;
               counts_.unreadableBytes += piece;
             }
           }

@@ -30,7 +30,7 @@ struct ScanCounts {
   std::uint64_t records = 0;
   std::uint64_t skippedBytes = 0;     // neither records nor zeros
   std::uint64_t unreadableBytes = 0;  // in pieces whose read failed
-  std::uint64_t failedReads = 0;
+  std::uint64_t failedReads = 0;      // pieces of kJournalRetryBytes or less
 };
 
 inline constexpr std::size_t kJournalChunkBytes = 1U << 20;

@@ -72,7 +72,16 @@ void JournalWriter::Text(const StoredRecord& record, const NameState& /*state*/,
     buffer_ += '-';
   }
   buffer_ += ' ';
-  paths.AppendPath(record, buffer_);
+  // A name may hold any character but '\0' and '/': control characters
+  // would move the terminal's cursor or start a line of their own.
+  field_.clear();
+  paths.AppendPath(record, field_);
+  for (char& c : field_) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      c = '?';
+    }
+  }
+  buffer_ += field_;
   if (!Named(record)) {
     buffer_ += " (";
     buffer_ += std::to_string(record.extents);

@@ -137,6 +137,23 @@ TEST(JournalCommand, DamagedJournalBytesAreCountedAndTheListingGoesOn) {
   EXPECT_NE(run.err.find(": skipped 80 bytes of $J that hold no record\n"), std::string::npos) << run.err;
 }
 
+TEST(JournalCommand, AnImageCutShortCountsWhatCouldNotBeReadAndEnds) {
+  Bytes image = testing::JournalVolume(Journal(), false);
+  image.resize(testing::kJournalCluster * kCluster + 100);  // $J's clusters lost but the first 100 bytes
+  const TempFile volume(image);
+  const auto run = RunListerCaught({"--journal", volume.Path().string()});
+  EXPECT_EQ(run.status, kExitOk);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(": 8192 bytes of $J could not be read (2 pieces that failed to read)\n"), std::string::npos) << run.err;
+}
+
+TEST(JournalCommand, TheTextFormShowsNoControlCharacters) {
+  Bytes j;
+  Append(j, testing::UsnV2({Ref(70, 1), testing::kRootRef, u"two\nlines\x1b[2J.txt", 16384, 0x100}));
+  const auto run = RunListerCaught({"--journal", TempFile(testing::JournalVolume(j, false)).Path().string()});
+  EXPECT_EQ(run.out, "16384 2020-10-28T18:21:32.9284395Z FILE_CREATE D:\\two?lines?[2J.txt\n");
+}
+
 TEST(JournalCommand, UsageErrors) {
   const std::vector<std::vector<std::string>> wrong = {
       {"--journal"},
