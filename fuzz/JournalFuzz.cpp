@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   lorvane::journal::JournalListingOptions options;
   options.format = static_cast<lorvane::journal::JournalFormat>(mode % 3);
-  options.chunkBytes = 4096 + 8 * ((mode >> 2) & 0x1F);
+  options.chunkBytes = 4096 + 8 * static_cast<std::size_t>((mode >> 2) & 0x1F);
   StringSink sink;
   const auto counts = lorvane::journal::WriteJournalListing(state, journal, options, sink);
   FUZZ_CHECK(counts.scan.records <= journalBytes.size() / 64);
