@@ -57,6 +57,7 @@ Bytes Record(std::int64_t usn, std::u16string_view name = u"file.txt") {
   return testing::UsnV2({Ref(64 + static_cast<std::uint64_t>(usn % 7), 1), testing::kRootRef, name, usn});
 }
 
+#ifdef LORVANE_JOURNAL_SAMPLE
 TEST(JournalScan, ReadsTheRealJournalPieceWithItsPageTails) {
   std::ifstream in(LORVANE_JOURNAL_SAMPLE, std::ios::binary);
   MemoryJournal j;
@@ -74,6 +75,7 @@ TEST(JournalScan, ReadsTheRealJournalPieceWithItsPageTails) {
     EXPECT_TRUE(std::is_sorted(listed.usns.begin(), listed.usns.end()));
   }
 }
+#endif
 
 TEST(JournalScan, SkipsZerosUncountedAndStepsOverGarbageToTheNextRecord) {
   struct Case {
