@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (offset < badAt + badSize && badAt < offset + out.size()) {
       return lorvane::ntfs::ReadStatus::Error(5);
     }
-    std::memcpy(out.data(), journalBytes.data() + offset, out.size());
+    std::memcpy(out.data(), journalBytes.data() + static_cast<std::size_t>(offset), out.size());
     return lorvane::ntfs::ReadStatus::Ok();
   };
 

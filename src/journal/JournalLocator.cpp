@@ -171,7 +171,7 @@ JournalData DataOf(const ntfs::Volume& volume, const JournalStream& stream) {
       if (offset > stream.residentValue.size() || out.size() > stream.residentValue.size() - offset) {
         return ntfs::ReadStatus::PastEnd();
       }
-      std::memcpy(out.data(), stream.residentValue.data() + offset, out.size());
+      std::memcpy(out.data(), stream.residentValue.data() + static_cast<std::size_t>(offset), out.size());
       return ntfs::ReadStatus::Ok();
     };
     return data;

@@ -34,7 +34,7 @@ struct MemoryJournal {
           return ntfs::ReadStatus::Error(5);
         }
       }
-      std::memcpy(out.data(), bytes.data() + offset, out.size());
+      std::memcpy(out.data(), bytes.data() + static_cast<std::size_t>(offset), out.size());
       return ntfs::ReadStatus::Ok();
     };
     return data;
