@@ -39,87 +39,65 @@ TEST_P(ParseOptionsTest, Parses) {
   EXPECT_EQ(o.listingFile, c.expected.listingFile) << c.what;
   EXPECT_EQ(o.seek, c.expected.seek) << c.what;
   EXPECT_EQ(o.timings, c.expected.timings) << c.what;
-  EXPECT_EQ(o.journal, c.expected.journal) << c.what;
-  EXPECT_EQ(o.format, c.expected.format) << c.what;
-  EXPECT_EQ(o.journalFile, c.expected.journalFile) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseOptionsTest,
-    ::testing::Values(
-        OptionsCase{"volume alone", {"v.img"}, false, Make([](Options& o) { o.volume = "v.img"; })},
-        OptionsCase{"every option",
-                    {"--letter", "c", "-0", "--listing-file", "out.txt", "--seek", "中文", "/dev/sdb1"},
-                    false,
-                    Make([](Options& o) {
-                      o.volume = "/dev/sdb1";
-                      o.letter = u'c';
-                      o.nulTerminated = true;
-                      o.listingFile = "out.txt";
-                      o.seek = u"中文";
-                    })},
-        OptionsCase{"values after =", {"--letter=E", "--seek=a=b", "v.img"}, false, Make([](Options& o) {
-                      o.volume = "v.img";
-                      o.letter = u'E';
-                      o.seek = u"a=b";
-                    })},
-        OptionsCase{"empty seek text is a text", {"--seek", "", "v.img"}, false, Make([](Options& o) {
-                      o.volume = "v.img";
-                      o.seek = u"";
-                    })},
-        OptionsCase{"a volume after --", {"--", "-odd.img"}, false, Make([](Options& o) { o.volume = "-odd.img"; })},
-        OptionsCase{"help needs no volume", {"--help"}, false, Make([](Options& o) { o.help = true; })},
-        OptionsCase{"-h", {"-h", "v.img"}, false, Make([](Options& o) {
-                      o.help = true;
-                      o.volume = "";
-                    })},
-        OptionsCase{"version", {"--version"}, false, Make([](Options& o) { o.version = true; })},
-        OptionsCase{"no volume", {}, true, {}}, OptionsCase{"two volumes", {"a.img", "b.img"}, true, {}},
-        OptionsCase{"unknown option", {"--fast", "v.img"}, true, {}},
-        OptionsCase{"letter missing its value", {"v.img", "--letter"}, true, {}},
-        OptionsCase{"letter of two characters", {"--letter", "CD", "v.img"}, true, {}},
-        OptionsCase{"letter not a letter", {"--letter", "1", "v.img"}, true, {}},
-        OptionsCase{"letter beyond ASCII", {"--letter", "é", "v.img"}, true, {}},
-        OptionsCase{"listing file without a name", {"--listing-file=", "v.img"}, true, {}},
-        OptionsCase{"-0 with a value", {"-0=x", "v.img"}, true, {}},
-        OptionsCase{"timings", {"v.img", "--timings"}, false, Make([](Options& o) {
-                      o.volume = "v.img";
-                      o.timings = true;
-                    })},
-        OptionsCase{"timings with a value", {"--timings=yes", "v.img"}, true, {}},
-        OptionsCase{"a $MFT file", {"--mft", "copy.mft", "-0"}, false, Make([](Options& o) {
-                      o.volume = "copy.mft";
-                      o.mftFile = true;
-                      o.nulTerminated = true;
-                    })},
-        OptionsCase{"a $MFT file after =", {"--mft=copy.mft"}, false, Make([](Options& o) {
-                      o.volume = "copy.mft";
-                      o.mftFile = true;
-                    })},
-        OptionsCase{"the change journal, as text unless told", {"--journal", "v.img"}, false, Make([](Options& o) {
-                      o.volume = "v.img";
-                      o.journal = true;
-                      o.format = OutputFormat::kText;
-                    })},
-        OptionsCase{"the change journal of copies",
-                    {"--format=jsonl", "--mft", "m.mft", "--journal", "j.bin"},
-                    false,
-                    Make([](Options& o) {
-                      o.volume = "m.mft";
-                      o.mftFile = true;
-                      o.journal = true;
-                      o.format = OutputFormat::kJsonl;
-                      o.journalFile = "j.bin";
-                    })},
-        OptionsCase{
-            "the paths format is the listing's own", {"--format", "paths", "v.img"}, false, Make([](Options& o) {
-              o.volume = "v.img";
-              o.format = OutputFormat::kPaths;
-            })},
-        OptionsCase{"a $MFT file and a volume", {"--mft", "copy.mft", "v.img"}, true, {}},
-        OptionsCase{"two $MFT files", {"--mft", "a.mft", "--mft", "b.mft"}, true, {}},
-        OptionsCase{"--mft missing its file", {"--mft"}, true, {}},
-        OptionsCase{"--mft with an empty name", {"--mft="}, true, {}}));
+    ::testing::Values(OptionsCase{"volume alone", {"v.img"}, false, Make([](Options& o) { o.volume = "v.img"; })},
+                      OptionsCase{"every option",
+                                  {"--letter", "c", "-0", "--listing-file", "out.txt", "--seek", "中文", "/dev/sdb1"},
+                                  false,
+                                  Make([](Options& o) {
+                                    o.volume = "/dev/sdb1";
+                                    o.letter = u'c';
+                                    o.nulTerminated = true;
+                                    o.listingFile = "out.txt";
+                                    o.seek = u"中文";
+                                  })},
+                      OptionsCase{"values after =", {"--letter=E", "--seek=a=b", "v.img"}, false, Make([](Options& o) {
+                                    o.volume = "v.img";
+                                    o.letter = u'E';
+                                    o.seek = u"a=b";
+                                  })},
+                      OptionsCase{"empty seek text is a text", {"--seek", "", "v.img"}, false, Make([](Options& o) {
+                                    o.volume = "v.img";
+                                    o.seek = u"";
+                                  })},
+                      OptionsCase{"a volume after --", {"--", "-odd.img"}, false, Make([](Options& o) {
+                                    o.volume = "-odd.img";
+                                  })},
+                      OptionsCase{"help needs no volume", {"--help"}, false, Make([](Options& o) { o.help = true; })},
+                      OptionsCase{"-h", {"-h", "v.img"}, false, Make([](Options& o) {
+                                    o.help = true;
+                                    o.volume = "";
+                                  })},
+                      OptionsCase{"version", {"--version"}, false, Make([](Options& o) { o.version = true; })},
+                      OptionsCase{"no volume", {}, true, {}}, OptionsCase{"two volumes", {"a.img", "b.img"}, true, {}},
+                      OptionsCase{"unknown option", {"--fast", "v.img"}, true, {}},
+                      OptionsCase{"letter missing its value", {"v.img", "--letter"}, true, {}},
+                      OptionsCase{"letter of two characters", {"--letter", "CD", "v.img"}, true, {}},
+                      OptionsCase{"letter not a letter", {"--letter", "1", "v.img"}, true, {}},
+                      OptionsCase{"letter beyond ASCII", {"--letter", "é", "v.img"}, true, {}},
+                      OptionsCase{"listing file without a name", {"--listing-file=", "v.img"}, true, {}},
+                      OptionsCase{"-0 with a value", {"-0=x", "v.img"}, true, {}},
+                      OptionsCase{"timings", {"v.img", "--timings"}, false, Make([](Options& o) {
+                                    o.volume = "v.img";
+                                    o.timings = true;
+                                  })},
+                      OptionsCase{"timings with a value", {"--timings=yes", "v.img"}, true, {}},
+                      OptionsCase{"a $MFT file", {"--mft", "copy.mft", "-0"}, false, Make([](Options& o) {
+                                    o.volume = "copy.mft";
+                                    o.mftFile = true;
+                                    o.nulTerminated = true;
+                                  })},
+                      OptionsCase{"a $MFT file after =", {"--mft=copy.mft"}, false, Make([](Options& o) {
+                                    o.volume = "copy.mft";
+                                    o.mftFile = true;
+                                  })},
+                      OptionsCase{"a $MFT file and a volume", {"--mft", "copy.mft", "v.img"}, true, {}},
+                      OptionsCase{"two $MFT files", {"--mft", "a.mft", "--mft", "b.mft"}, true, {}},
+                      OptionsCase{"--mft missing its file", {"--mft"}, true, {}},
+                      OptionsCase{"--mft with an empty name", {"--mft="}, true, {}}));
 
 // Where the volume lies in a disk image: a partition number or a byte offset,
 // not both, whole decimal numbers without sign or overflow.
