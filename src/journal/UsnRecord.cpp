@@ -78,7 +78,11 @@ std::optional<UsnRecord> DecodeRecord(std::span<const std::byte> bytes) noexcept
   r.length = At<std::uint32_t>(bytes, 0);
   r.majorVersion = At<std::uint16_t>(bytes, 4);
   r.minorVersion = At<std::uint16_t>(bytes, 6);
-  const Layout& layout = *LayoutOf(r.majorVersion);
+  const Layout* known = LayoutOf(r.majorVersion);
+  if (known == nullptr) {
+    return std::nullopt;  // CheckHeader has refused it already
+  }
+  const Layout& layout = *known;
   r.file = At<std::uint64_t>(bytes, 8);
   if (layout.wideReferences) {
     r.fileHigh = At<std::uint64_t>(bytes, 16);
