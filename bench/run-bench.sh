@@ -8,6 +8,8 @@
 # The one-off large measurement (not for CI; about 10 GiB of $MFT, sparse):
 #   bash bench/run-bench.sh --sizes 1000000,10000000 --runs 3
 #   bash bench/run-bench.sh --image DISK.img [--partition N | --offset BYTES]
+# The change journal's listing (a journal of 1,000,000 records on the largest volume):
+#   bash bench/run-bench.sh --sizes 1000000 --journal [--journal-records N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

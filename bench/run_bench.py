@@ -29,6 +29,12 @@ for a one-off measurement, not for CI: fls is left out of them unless
 --fls-huge asks for it, and they report wall time, peak memory, the growth
 from the size ten times smaller, and how long the volume took to make and
 how much disk it takes.
+--journal adds the change journal's benchmark: a copy of the largest
+ordinary volume with a journal of --journal-records records (1,000,000 by
+default, about 100 MB of $J; lorvane-add-journal, cached beside the volume),
+listed with `lorvane-scan --journal --format csv` against the paths listing
+of the same volume: records per second end to end, paths included, and peak
+memory against the paths listing's.
 --image times a volume of your own instead: a bare volume, or a whole-disk
 image with --partition N or --offset BYTES passed to the lister (the
 comparisons read the same volume: --partition through partx, which reads
@@ -55,6 +61,8 @@ TARGETS = {
     "body_times_paths": 2.5,  # our body file's time / our paths listing's, at most
     "table_times_body": 1.5,  # CSV's and JSON Lines' time / the body file's, at most
     "timeline_peak_times_paths": 1.5,  # each format's peak memory / the paths listing's, at most
+    "journal_records_per_s": 200_000.0,  # the journal listing, paths included, at least
+    "journal_memory": 2.0,  # its peak memory / the paths listing's of the same volume, at most
 }
 TIMELINE = ("bodyfile", "csv", "jsonl")
 # The timed dd runs must read at least this fast, and at least this share of
@@ -92,6 +100,60 @@ def ensure_volume(generator, cache, entries, seed):
     made.write_text(f"{seconds:.1f}\n")
     print(f"  made in {seconds:.1f} s", flush=True)
     return image, seconds
+
+
+def ensure_journal_volume(adder, cache, image, records):
+    """A copy of image with a journal of so many records, made when missing."""
+    version = subprocess.run([adder, "--version"], check=True, capture_output=True, text=True).stdout.strip()
+    journal = image.with_name(f"{image.stem}-journal-v{version}-{records}.img")
+    if journal.exists():
+        return journal
+    for stale in cache.glob(f"{image.stem}-journal-v*-{records}.img*"):
+        stale.unlink()
+    print(f"adding a journal of {records:,} records to a copy of {image.name}", flush=True)
+    subprocess.run([adder, "--records", str(records), "--in", str(image), "--out", str(journal)], check=True)
+    return journal
+
+
+def bench_journal(args, image, work, records):
+    """Medians of wall time and peaks of the journal listing and the paths listing of one volume."""
+    scan = str(Path(args.build) / "src" / "cli" / "lorvane-scan")
+    err = work / "stderr.txt"
+    commands = {
+        "journal": [[scan, "--timings", "--journal", "--format", "csv", str(image)]],
+        "paths": [[scan, "--listing-file", str(work / "listing.txt"), str(image)]],
+    }
+    times = {name: [] for name in commands}
+    cpus = {name: [] for name in commands}
+    peaks = {name: 0 for name in commands}
+    phases = {}
+    for round_ in range(args.runs + 1):
+        for name, cmds in commands.items():
+            err.write_text("")
+            wall, cpu, peak = run(cmds, os.devnull, str(err))
+            if round_ == 0:
+                continue
+            times[name].append(wall)
+            cpus[name].append(cpu)
+            peaks[name] = max(peaks[name], peak)
+            if name == "journal":
+                for phase, seconds in phases_of(err.read_text(errors="replace")).items():
+                    phases.setdefault(phase, []).append(seconds)
+    med = {name: statistics.median(t) for name, t in times.items()}
+    print(f"\nchange journal of {records:,} records on {image.name}")
+    print(f"  {'command':<40}{'wall s':>9}{'cpu s':>9}{'peak MiB':>10}")
+    labels = {"journal": "lorvane-scan --journal --format csv", "paths": "lorvane-scan --listing-file"}
+    for name in commands:
+        print(f"  {labels[name]:<40}{med[name]:>9.3f}{statistics.median(cpus[name]):>9.3f}"
+              f"{peaks[name] / 1024:>10.1f}")
+    if phases:
+        print("  journal phases (median s): "
+              + ", ".join(f"{p} {statistics.median(v):.3f}" for p, v in phases.items()))
+    print("\ntargets of the journal listing:")
+    check(f"at least {TARGETS['journal_records_per_s']:,.0f} records/s", records / med["journal"], ">=",
+          TARGETS["journal_records_per_s"])
+    check(f"peak memory at most {TARGETS['journal_memory']:.0f}x the paths listing's",
+          peaks["journal"] / max(peaks["paths"], 1), "<=", TARGETS["journal_memory"])
 
 
 def disk_use(image):
@@ -298,6 +360,9 @@ def main():
     parser.add_argument("--fls-huge", action="store_true", help=f"time fls on volumes of {HUGE:,} entries too")
     parser.add_argument("--no-timeline", action="store_true",
                         help="skip the timeline formats (bodyfile, csv, jsonl) and fls -r -m")
+    parser.add_argument("--journal", action="store_true",
+                        help="also time the change journal's listing on the largest ordinary volume")
+    parser.add_argument("--journal-records", type=int, default=1_000_000, help="records of that journal")
     args = parser.parse_args()
     if (args.partition is not None or args.offset is not None) and not args.image:
         parser.error("--partition and --offset need --image")
@@ -384,6 +449,14 @@ def main():
             if any(r["phases"][p] for p in PHASES):
                 parts = [f"{p} {statistics.median(r['phases'][p]):.3f}" for p in PHASES if r["phases"][p]]
                 print("  our phases (median s): " + ", ".join(parts))
+
+    if args.journal and not args.image:
+        ordinary = [n for n in sizes if n < HUGE]
+        if ordinary:
+            adder = str(Path(args.build) / "bench" / "lorvane-add-journal")
+            journal = ensure_journal_volume(adder, cache, images[max(ordinary)], args.journal_records)
+            with tempfile.TemporaryDirectory(prefix="lorvane-bench-") as tmp:
+                bench_journal(args, journal, Path(tmp), args.journal_records)
 
     load = os.getloadavg()
     print(f"\nload average at the end {load[0]:.2f} {load[1]:.2f} {load[2]:.2f} (1, 5, 15 min)")

@@ -7,6 +7,7 @@
 #include "base/Utf.h"
 #include "cli/AtomicOutputFile.h"
 #include "cli/DiskImage.h"
+#include "cli/JournalCommand.h"
 #include "cli/Options.h"
 #include "cli/OutputSink.h"
 #include "cli/PhaseTimer.h"
@@ -188,6 +189,9 @@ int RunLister(const std::vector<std::string>& args, const Streams& streams) {
       WriteText(out, options.help ? HelpText() : VersionText());
       out.Flush();
       return kExitOk;
+    }
+    if (options.journal) {
+      return ListJournal(options, streams);
     }
     if (options.Format() != OutputFormat::kPaths) {
       return RunTimeline(options, streams);

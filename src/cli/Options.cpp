@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include "base/Utf.h"
+#include "cli/JournalOptions.h"
 
 #ifndef LORVANE_VERSION
 #define LORVANE_VERSION "0"
@@ -84,7 +85,7 @@ std::optional<UsageError> CheckFormat(const Options& options) {
 
 // The change journal's listing is the only one written as text.
 std::optional<UsageError> CheckTextFormat(const Options& options) {
-  if (options.Format() == OutputFormat::kText) {
+  if (options.Format() == OutputFormat::kText && !options.journal) {
     return UsageError{"'--format text' is for the change journal's listing"};
   }
   return std::nullopt;
@@ -123,6 +124,8 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
       options.version = true;
     } else if (name == "--timings" && !inlineValue) {
       options.timings = true;
+    } else if (name == "--journal" && !inlineValue) {
+      options.journal = true;
     } else if (name == "-0" && !inlineValue) {
       options.nulTerminated = true;
     } else if (name == "--letter") {
@@ -181,7 +184,7 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
       const auto text = value();
       const auto format = text ? FormatNamed(*text) : std::nullopt;
       if (!format) {
-        return UsageError{"option '--format' needs one of paths, bodyfile, csv, jsonl"};
+        return UsageError{"option '--format' needs one of paths, bodyfile, csv, jsonl (text: with --journal)"};
       }
       options.format = *format;
     } else if (name == "--output") {
@@ -221,6 +224,9 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
     return UsageError{
         "option '--mft' takes a $MFT file, not a volume inside an image: give no '--partition' or '--offset' with it"};
   }
+  if (options.journal) {
+    return CheckJournalOptions(std::move(options), positional, mftFile);
+  }
   if (mftFile) {
     if (!positional.empty()) {
       return UsageError{"more than one volume given (--mft FILE takes the place of VOLUME)"};
@@ -242,6 +248,9 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
 std::string HelpText() {
   return "Usage: lorvane-scan [options] VOLUME\n"
          "       lorvane-scan [options] --mft FILE\n"
+         "       lorvane-scan --journal [--format text|csv|jsonl] [options] VOLUME\n"
+         "       lorvane-scan --journal [--format text|csv|jsonl] --mft MFTFILE JFILE\n"
+         "       lorvane-scan --journal [--format text|csv|jsonl] JFILE\n"
          "Lists every file and folder of the NTFS volume in VOLUME (an image file or a\n"
          "block device) from its master file table, one full path per line, in the\n"
          "order of their file reference numbers.\n"
@@ -250,7 +259,16 @@ std::string HelpText() {
          "or GPT, with 512- or 4096-byte sectors): its one NTFS partition is listed.\n"
          "With several, the lister exits 2 naming them; choose one with --partition.\n"
          "\n"
+         "With --journal the change journal ($Extend\\$UsnJrnl:$J) is listed instead,\n"
+         "oldest record first, each with the path its file had when the record was\n"
+         "written: the paths are found by walking the records from the newest back,\n"
+         "starting from $MFT as it is now. A path whose folder is no longer known\n"
+         "starts with <unknown RECORD-SEQUENCE>, and path_resolved says false. JFILE is\n"
+         "a copy of $J (its sparse start kept as zeros or cut away), listed with the\n"
+         "$MFT copy given by --mft, or alone, with no path resolved.\n"
+         "\n"
          "Options:\n"
+         "  --journal            list the change journal's records (see above)\n"
          "  --mft FILE           list the paths held in FILE, a copy of a volume's $MFT\n"
          "                       (its data, record 0 first, as 'icat VOLUME 0' writes\n"
          "                       it), as that volume would be listed; files whose\n"
@@ -278,12 +296,19 @@ std::string HelpText() {
          "  --offset BYTES       list the volume that starts BYTES into VOLUME, with no\n"
          "                       partition table read (a start sector of fdisk -l or mmls\n"
          "                       times their sector size)\n"
-         "  --format FORMAT      what to write: paths (the default: the listing above),\n"
+         "  --format NAME        what to write: paths (the default: the listing above),\n"
          "                       bodyfile (what 'fls -r -m /' prints: MD5|name|inode|\n"
          "                       mode|UID|GID|size|atime|mtime|ctime|crtime, deleted\n"
          "                       entries and $OrphanFiles included), csv (RFC 4180,\n"
          "                       UTF-8, a header row) or jsonl (one JSON object a line).\n"
-         "                       Timeline rows come in record order, not path order\n"
+         "                       Timeline rows come in record order, not path order.\n"
+         "                       With --journal: text (a line per record: USN, time,\n"
+         "                       reasons, path; the default), csv (a header row and the\n"
+         "                       columns usn, timestamp, reasons, source_info,\n"
+         "                       attributes, entry, sequence, parent_entry,\n"
+         "                       parent_sequence, security_id, name, path,\n"
+         "                       path_resolved, version, extents) or jsonl (one JSON\n"
+         "                       object per line with the same keys)\n"
          "  --mount-point TEXT   bodyfile: what every name starts with (default /), as\n"
          "                       'fls -m TEXT'\n"
          "  --output FILE        write to FILE what standard output would get; a run that\n"

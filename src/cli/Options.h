@@ -31,6 +31,8 @@ struct Options {
   std::optional<std::string> mountPoint;   // --mount-point TEXT: the body file's names start with it
 
   [[nodiscard]] OutputFormat Format() const noexcept { return format.value_or(OutputFormat::kPaths); }
+  bool journal = false;                    // --journal: list the change journal instead
+  std::optional<std::string> journalFile;  // --journal --mft MFTFILE JFILE: the $J copy
 };
 
 struct UsageError {
