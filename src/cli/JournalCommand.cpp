@@ -95,16 +95,11 @@ int Run(const Options& options, const Streams& streams, StreamSink& out) {
     return kExitOk;
   }
 
-  auto opened = OpenVolumeInput(options);
-  if (auto* none = std::get_if<NoVolume>(&opened)) {
-    Say(streams.err, options.volume + ": " + none->message);
-    return none->status;
+  auto opened = OpenVolumeTelling(options, streams.err);
+  if (const int* status = std::get_if<int>(&opened)) {
+    return *status;
   }
-  const OpenedVolume& input = std::get<OpenedVolume>(opened);
-  if (!input.note().empty()) {
-    Say(streams.err, options.volume + ": " + input.note());
-  }
-  const ntfs::Volume& volume = input.volume();
+  const ntfs::Volume& volume = std::get<OpenedVolume>(opened).volume();
   std::optional<journal::MftNames> names = journal::ReadMftNames(volume);
   timer.Finished("mft");
 

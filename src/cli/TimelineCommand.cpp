@@ -28,16 +28,11 @@ void Say(std::FILE* err, const std::string& text) { std::fprintf(err, "lorvane-s
 }  // namespace
 
 int RunTimeline(const Options& options, const Streams& streams) {
-  auto opened = OpenVolumeInput(options);
-  if (auto* none = std::get_if<NoVolume>(&opened)) {
-    Say(streams.err, options.volume + ": " + none->message);
-    return none->status;
+  auto opened = OpenVolumeTelling(options, streams.err);
+  if (const int* status = std::get_if<int>(&opened)) {
+    return *status;
   }
-  const OpenedVolume& input = std::get<OpenedVolume>(opened);
-  if (!input.note().empty()) {
-    Say(streams.err, options.volume + ": " + input.note());
-  }
-  const ntfs::Volume& volume = input.volume();
+  const ntfs::Volume& volume = std::get<OpenedVolume>(opened).volume();
   timeline::TimelineOptions timelineOptions;
   timelineOptions.format = TimelineFormat(options.Format());
   timelineOptions.mountPoint = options.mountPoint.value_or("/");

@@ -31,4 +31,17 @@ std::variant<OpenedVolume, NoVolume> OpenVolumeInput(const Options& options) {
   return OpenedVolume(std::move(source), std::move(volume).value(), std::move(chosen.note));
 }
 
+std::variant<OpenedVolume, int> OpenVolumeTelling(const Options& options, std::FILE* err) {
+  auto opened = OpenVolumeInput(options);
+  if (auto* none = std::get_if<NoVolume>(&opened)) {
+    std::fprintf(err, "lorvane-scan: %s: %s\n", options.volume.c_str(), none->message.c_str());
+    return none->status;
+  }
+  const std::string& note = std::get<OpenedVolume>(opened).note();
+  if (!note.empty()) {
+    std::fprintf(err, "lorvane-scan: %s: %s\n", options.volume.c_str(), note.c_str());
+  }
+  return std::move(std::get<OpenedVolume>(opened));
+}
+
 }  // namespace lorvane::cli

@@ -3,6 +3,7 @@
 // themselves (the timeline, the change journal) rather than through the
 // scanner: a bare volume, a partition of a disk image, the bytes from an
 // offset, or a $MFT file copied off a volume.
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,5 +42,9 @@ class OpenedVolume {
 // Opens what options names. On failure the NoVolume says why in one line
 // (without the file's name) and with the exit status that tells it.
 std::variant<OpenedVolume, NoVolume> OpenVolumeInput(const Options& options);
+
+// The same for a listing: the choice's note, or why nothing opened, goes to
+// err as the lister's own line; the failure is the exit status that tells it.
+std::variant<OpenedVolume, int> OpenVolumeTelling(const Options& options, std::FILE* err);
 
 }  // namespace lorvane::cli
