@@ -231,6 +231,8 @@ RowStats BuildRows(const ntfs::Volume& volume, EntryTree& tree, RowWriter& write
     stats.rows += written;
   }
   writer.End();
+  stats.listSteps += reader.ListSteps();
+  stats.extensionReads += reader.ExtensionReads();
   return stats;
 }
 

@@ -15,6 +15,10 @@ struct RowStats {
   std::uint64_t rows = 0;
   std::uint64_t damaged = 0;  // records with an attribute left out
   std::uint64_t listsOutsideMft = 0;
+  // The work of both walks over attribute lists: steps taken (see
+  // RecordDetailsReader::ListSteps) and records read besides base records.
+  std::uint64_t listSteps = 0;
+  std::uint64_t extensionReads = 0;
 };
 
 RowStats BuildRows(const ntfs::Volume& volume, EntryTree& tree, RowWriter& writer,
