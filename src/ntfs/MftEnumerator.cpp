@@ -9,9 +9,6 @@
 namespace lorvane::ntfs {
 namespace {
 
-// Bounds against hostile lists: far above what real files carry (a list of a
-// file with thousands of links is tens of KiB).
-constexpr std::uint64_t kMaxAttributeList = 1U << 20;
 // Extension records read for one file's names when its list is out of reach.
 constexpr std::size_t kMaxExtensionReads = 4096;
 constexpr std::size_t kMaxExtendFolders = 4096;
@@ -52,7 +49,9 @@ MftEnumerator::MftEnumerator(const Volume& volume, EnumerationOptions options, s
       options_(options),
       stream_(volume, std::max(startIndex, kFirstUserRecord), options.chunkBytes),
       first_(std::max(startIndex, kFirstUserRecord)),
-      extension_(volume.geometry().bytesPerRecord) {}
+      extension_(volume.geometry().bytesPerRecord),
+      lists_(volume),
+      holders_(volume) {}
 
 bool MftEnumerator::Next(FileEntry& entry) {
   MftRecordStream::Record record;
@@ -200,31 +199,6 @@ MftEnumerator::Outcome MftEnumerator::Decode(std::uint64_t index, std::span<std:
   return Outcome::kEntry;
 }
 
-MftEnumerator::ListLoad MftEnumerator::LoadList(const AttributeView& list, std::span<const std::byte>& bytes) {
-  if (!list.nonResident) {
-    bytes = list.value;
-    return ListLoad::kLoaded;
-  }
-  if (!volume_.HoldsVolume()) {
-    return ListLoad::kOutsideMft;
-  }
-  const NonResidentInfo& info = list.nonResidentInfo;
-  if (info.lowestVcn != 0 || info.dataSize > kMaxAttributeList) {
-    return ListLoad::kCorrupt;
-  }
-  listExtents_.clear();
-  const Geometry& g = volume_.geometry();
-  if (DecodeRuns(info.mappingPairs, 0, g.totalClusters, listExtents_) || !ClaimListClusters(info.dataSize)) {
-    return ListLoad::kCorrupt;
-  }
-  listBuffer_.resize(static_cast<std::size_t>(info.dataSize));
-  if (!ReadThroughRuns(volume_.source(), g.bytesPerCluster, listExtents_, 0, listBuffer_).ok()) {
-    return ListLoad::kCorrupt;
-  }
-  bytes = listBuffer_;
-  return ListLoad::kLoaded;
-}
-
 // The first long name held by an extension record of this file, in record
 // order: what is left of a file's names when its list cannot be read.
 bool MftEnumerator::NameFromExtensions(std::uint64_t index, const RecordHeader& header, FileEntry& entry) {
@@ -253,66 +227,6 @@ bool MftEnumerator::NameFromExtensions(std::uint64_t index, const RecordHeader& 
   return false;
 }
 
-// Takes the clusters that hold the list's dataSize bytes for this file. A
-// list is never sparse, and its clusters are no other list's, nor mapped
-// twice by its own runs: a list that breaks this is corrupt, and is not read.
-bool MftEnumerator::ClaimListClusters(std::uint64_t dataSize) {
-  const std::uint64_t clusterBytes = volume_.geometry().bytesPerCluster;
-  std::uint64_t needed = dataSize / clusterBytes + (dataSize % clusterBytes != 0 ? 1 : 0);
-  listRanges_.clear();
-  for (const Extent& extent : listExtents_) {
-    if (needed == 0) {
-      break;
-    }
-    ++listSteps_;
-    if (extent.sparse) {
-      return false;
-    }
-    const std::uint64_t take = std::min(extent.length, needed);
-    listRanges_.emplace_back(extent.lcn, take);
-    needed -= take;
-  }
-  if (needed != 0) {
-    return false;  // the runs end before the list does
-  }
-  std::sort(listRanges_.begin(), listRanges_.end());
-  for (std::size_t i = 0; i < listRanges_.size(); ++i) {
-    const auto [first, count] = listRanges_[i];
-    if ((i + 1 < listRanges_.size() && listRanges_[i + 1].first - first < count) ||
-        listClusters_.Overlaps(first, count)) {
-      return false;
-    }
-  }
-  for (const auto& [first, count] : listRanges_) {
-    listClusters_.Insert(first, count);
-  }
-  return true;
-}
-
-// Reads an extension record that a list of the file ownReference names. A
-// record holds names of one file only: one read already made, for this or
-// another file, says whose it is, so no record is read over and over for
-// lists that name it again and again.
-std::optional<RecordHeader> MftEnumerator::ReadHolder(std::uint64_t segment, std::uint64_t ownReference) {
-  // Past the table nothing is read, and nothing need be remembered.
-  if (segment >= volume_.RecordCount()) {
-    return std::nullopt;
-  }
-  const auto known = holderOwners_.find(segment);
-  if (known != holderOwners_.end() && known->second != ownReference) {
-    return std::nullopt;
-  }
-  auto got = volume_.ReadRecord(segment, extension_);
-  // A record that is free, or belongs to another file, is not ours to take
-  // names from: the list is stale or hostile.
-  const std::uint64_t owner = got && got->InUse() ? got->baseReference : 0;
-  holderOwners_[segment] = owner;
-  if (owner != ownReference) {
-    return std::nullopt;
-  }
-  return *got;
-}
-
 // The name is that of the first entry in the list's order that leads to a
 // long name. The entries are taken record by record, each record indexed
 // once, so an entry costs a look-up however many attributes its record holds
@@ -321,13 +235,13 @@ MftEnumerator::Outcome MftEnumerator::NameFromList(std::uint64_t index, const Re
                                                    std::span<const std::byte> record, const AttributeView& list,
                                                    FileEntry& entry, SkipReason& reason, bool& outsideMft) {
   std::span<const std::byte> bytes;
-  switch (LoadList(list, bytes)) {
-    case ListLoad::kLoaded:
+  switch (lists_.Read(list, bytes)) {
+    case ListLoader::Load::kLoaded:
       break;
-    case ListLoad::kCorrupt:
+    case ListLoader::Load::kCorrupt:
       reason = SkipReason::kBadAttributeList;
       return Outcome::kSkip;
-    case ListLoad::kOutsideMft:
+    case ListLoader::Load::kOutsideMft:
       skipped_.Add(SkipReason::kListOutsideMft);
       outsideMft = true;
       return Outcome::kPass;
@@ -372,12 +286,14 @@ MftEnumerator::Outcome MftEnumerator::NameFromList(std::uint64_t index, const Re
     std::span<const std::byte> holder = record;
     std::optional<RecordHeader> holderHeader = header;
     if (segment != index) {
-      holderHeader = ReadHolder(segment, ownReference);
+      // A record that is free, or belongs to another file, is not ours to
+      // take names from: the list is stale or hostile.
+      holderHeader = holders_.Read(segment, HolderReader::InUse(ownReference));
       if (!holderHeader) {
         missing = true;
         continue;
       }
-      holder = extension_;
+      holder = holders_.Bytes();
     }
     listSteps_ += holderNames_.Build(holder, *holderHeader);
     for (const NameEntry& named : group) {

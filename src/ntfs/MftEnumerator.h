@@ -7,13 +7,13 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "ntfs/Attributes.h"
-#include "ntfs/ClusterSet.h"
 #include "ntfs/ExtensionNames.h"
 #include "ntfs/FileNameIndex.h"
+#include "ntfs/HolderReader.h"
+#include "ntfs/ListLoader.h"
 #include "ntfs/MftRecordStream.h"
 #include "ntfs/SkipReason.h"
 #include "ntfs/Volume.h"
@@ -67,7 +67,7 @@ class MftEnumerator {
   // at, per attribute of a record indexed for them, per run of a list. It
   // grows with the bytes of the lists and records read, never with their
   // product, however hostile the lists; the tests hold it to that.
-  [[nodiscard]] std::uint64_t ListSteps() const noexcept { return listSteps_; }
+  [[nodiscard]] std::uint64_t ListSteps() const noexcept { return listSteps_ + lists_.Steps(); }
 
  private:
   enum class Outcome { kEntry, kPass, kSkip };
@@ -77,13 +77,9 @@ class MftEnumerator {
   };
 
   Outcome Decode(std::uint64_t index, std::span<std::byte> stored, FileEntry& entry, SkipReason& reason);
-  enum class ListLoad { kLoaded, kCorrupt, kOutsideMft };
 
   Outcome NameFromList(std::uint64_t index, const RecordHeader& header, std::span<const std::byte> record,
                        const AttributeView& list, FileEntry& entry, SkipReason& reason, bool& outsideMft);
-  ListLoad LoadList(const AttributeView& list, std::span<const std::byte>& bytes);
-  bool ClaimListClusters(std::uint64_t dataSize);
-  std::optional<RecordHeader> ReadHolder(std::uint64_t segment, std::uint64_t ownReference);
   bool NameFromExtensions(std::uint64_t index, const RecordHeader& header, FileEntry& entry);
   bool InsideExtend(std::uint64_t index, std::uint16_t flags, std::uint64_t parentReference);
 
@@ -95,10 +91,7 @@ class MftEnumerator {
   std::uint64_t first_;  // the first record the walk examines
   bool unreachableCounted_ = false;
   std::vector<std::uint64_t> extendFolders_{kExtendRecord};
-  // Scratch reused from record to record: an attribute list, its runs, an
-  // extension record.
-  std::vector<std::byte> listBuffer_;
-  std::vector<Extent> listExtents_;
+  // Scratch reused from record to record: an extension record.
   std::vector<std::byte> extension_;
   // Made on the first list out of reach in a $MFT file, then kept.
   std::optional<ExtensionNames> extensionNames_;
@@ -111,14 +104,11 @@ class MftEnumerator {
   };
   std::vector<NameEntry> nameEntries_;
   FileNameIndex holderNames_;
-  // The clusters of the lists read so far: each list's belong to its own
-  // file, so the lists read over a walk hold no more than the volume.
-  ClusterSet listClusters_;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> listRanges_;
-  // Records read as holders of list entries, by the base reference each
-  // gave (0: none, not in use or unreadable). A record holds names of one
-  // file only, so it is read at most twice however many lists name it.
-  std::unordered_map<std::uint64_t, std::uint64_t> holderOwners_;
+  // The lists read so far: each list's clusters belong to its own file,
+  // so the lists read over a walk hold no more than the volume.
+  ListLoader lists_;
+  // Records read as holders of list entries: each at most twice a walk.
+  HolderReader holders_;
   std::uint64_t listSteps_ = 0;
 };
 

@@ -10,8 +10,8 @@
 namespace lorvane::ntfs {
 namespace {
 
-// The same bounds the enumeration keeps against hostile lists.
-constexpr std::uint64_t kMaxAttributeList = 1U << 20;
+// Records one file's list may send the walk to, and (type, name) pairs it
+// may number: far above what real files carry.
 constexpr std::size_t kMaxExtensionReads = 4096;
 
 constexpr std::size_t kNameOffsetField = 0x0A;
@@ -101,8 +101,8 @@ std::optional<StreamDetails> ParseStream(const AttributeView& attr) {
 // in-use extension records that name the file as their base stand in for
 // it, in record order (found by one walk, on the first such list).
 std::span<const std::uint64_t> RecordDetailsReader::HoldersOf(std::uint64_t base) {
-  if (!holders_) {
-    holders_.emplace();
+  if (!outsideHolders_) {
+    outsideHolders_.emplace();
     MftRecordStream stream(volume_, 0);
     MftRecordStream::Record record;
     while (stream.Next(record) && record.index < volume_.ReachableRecords()) {
@@ -111,25 +111,25 @@ std::span<const std::uint64_t> RecordDetailsReader::HoldersOf(std::uint64_t base
       }
       const std::uint64_t holderOf = PeekBaseReference(record.bytes) & kRecordIndexMask;
       if (PeekBaseReference(record.bytes) != 0 && holderOf != record.index) {
-        holders_->push_back({holderOf, record.index});
+        outsideHolders_->push_back({holderOf, record.index});
       }
     }
-    std::sort(holders_->begin(), holders_->end());
-    holderIndexes_.reserve(holders_->size());
-    for (const auto& [owner, holder] : *holders_) {
+    std::sort(outsideHolders_->begin(), outsideHolders_->end());
+    holderIndexes_.reserve(outsideHolders_->size());
+    for (const auto& [owner, holder] : *outsideHolders_) {
       holderIndexes_.push_back(holder);
     }
   }
   const auto first =
-      std::lower_bound(holders_->begin(), holders_->end(), std::pair<std::uint64_t, std::uint64_t>{base, 0});
-  const auto last = std::lower_bound(first, holders_->end(), std::pair<std::uint64_t, std::uint64_t>{base + 1, 0});
-  const auto from = static_cast<std::size_t>(first - holders_->begin());
+      std::lower_bound(outsideHolders_->begin(), outsideHolders_->end(), std::pair<std::uint64_t, std::uint64_t>{base, 0});
+  const auto last = std::lower_bound(first, outsideHolders_->end(), std::pair<std::uint64_t, std::uint64_t>{base + 1, 0});
+  const auto from = static_cast<std::size_t>(first - outsideHolders_->begin());
   const auto count = std::min<std::size_t>(static_cast<std::size_t>(last - first), kMaxExtensionReads);
   return std::span<const std::uint64_t>(holderIndexes_).subspan(from, count);
 }
 
 RecordDetailsReader::RecordDetailsReader(const Volume& volume, bool namesOnly)
-    : volume_(volume), namesOnly_(namesOnly), extension_(volume.geometry().bytesPerRecord) {}
+    : volume_(volume), namesOnly_(namesOnly), inUseLists_(volume), freeLists_(volume), holders_(volume) {}
 
 void RecordDetailsReader::Decode(std::uint64_t index, std::span<const std::byte> record, const RecordHeader& header,
                                  RecordDetails& out) {
@@ -142,33 +142,8 @@ void RecordDetailsReader::Decode(std::uint64_t index, std::span<const std::byte>
   out.damaged = false;
   out.listOutsideMft = false;
   listed_.clear();
+  listedIndex_.clear();
   TakeAttributes(record, header, out, false);
-}
-
-RecordDetailsReader::ListLoad RecordDetailsReader::LoadList(const AttributeView& list,
-                                                            std::span<const std::byte>& bytes) {
-  if (!list.nonResident) {
-    bytes = list.value;
-    return ListLoad::kLoaded;
-  }
-  if (!volume_.HoldsVolume()) {
-    return ListLoad::kOutsideMft;
-  }
-  const NonResidentInfo& info = list.nonResidentInfo;
-  if (info.lowestVcn != 0 || info.dataSize > kMaxAttributeList) {
-    return ListLoad::kCorrupt;
-  }
-  listExtents_.clear();
-  const Geometry& g = volume_.geometry();
-  if (DecodeRuns(info.mappingPairs, 0, g.totalClusters, listExtents_)) {
-    return ListLoad::kCorrupt;
-  }
-  listBuffer_.resize(static_cast<std::size_t>(info.dataSize));
-  if (!ReadThroughRuns(volume_.source(), g.bytesPerCluster, listExtents_, 0, listBuffer_).ok()) {
-    return ListLoad::kCorrupt;
-  }
-  bytes = listBuffer_;
-  return ListLoad::kLoaded;
 }
 
 // [U] The records the list names are read in the order it first names them,
@@ -179,16 +154,18 @@ RecordDetailsReader::ListLoad RecordDetailsReader::LoadList(const AttributeView&
 // list holds.
 void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHeader& header, RecordDetails& out) {
   std::span<const std::byte> bytes;
-  switch (LoadList(list, bytes)) {
-    case ListLoad::kLoaded:
+  ListLoader& lists = header.InUse() ? inUseLists_ : freeLists_;
+  switch (lists.Read(list, bytes)) {
+    case ListLoader::Load::kLoaded:
       break;
-    case ListLoad::kCorrupt:
+    case ListLoader::Load::kCorrupt:
       out.damaged = true;
       return;
-    case ListLoad::kOutsideMft:
+    case ListLoader::Load::kOutsideMft:
       out.listOutsideMft = true;
       segments_.clear();
       listed_.clear();
+      listedIndex_.clear();
       for (const std::uint64_t holder : HoldersOf(out.index)) {
         segments_.push_back(holder);
       }
@@ -196,6 +173,7 @@ void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHead
       return;
   }
   segments_.clear();
+  segmentSet_.clear();
   std::uint16_t nextId = list.instance;
   AttributeListWalker walker(bytes);
   AttributeListEntry item;
@@ -208,6 +186,7 @@ void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHead
     if (step == AttributeListWalker::Step::kEnd) {
       break;
     }
+    ++listSteps_;
     // The entry's name, checked against the entry by the walker.
     const std::size_t length = LoadLE<std::uint16_t>(bytes.data() + offset + 4);
     const std::size_t nameOffset = LoadLE<std::uint8_t>(bytes.data() + offset + 7);
@@ -219,10 +198,9 @@ void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHead
     offset += length;
     nextId = std::max(nextId, item.instance);
     const std::uint64_t segment = item.segmentReference & kRecordIndexMask;
-    const bool known = std::any_of(listed_.begin(), listed_.end(), [&](const ListedAttribute& a) {
-      return a.type == item.type && a.name == nameScratch_;
-    });
-    if (!known && listed_.size() < kMaxExtensionReads) {
+    keyScratch_.first = item.type;
+    keyScratch_.second = nameScratch_;
+    if (listed_.size() < kMaxExtensionReads && listedIndex_.emplace(keyScratch_, listed_.size()).second) {
       listed_.push_back({item.type, nameScratch_, 0});
       if (segment == out.index) {
         // [T] First named in the base record: the same (type, name) in an
@@ -230,13 +208,14 @@ void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHead
         listed_.back().id = UINT16_MAX;
       }
     }
-    if (segment == out.index || std::find(segments_.begin(), segments_.end(), segment) != segments_.end()) {
+    if (segment == out.index || segmentSet_.count(segment) != 0) {
       continue;
     }
     if (segments_.size() >= kMaxExtensionReads) {
       out.damaged = true;
       break;
     }
+    segmentSet_.insert(segment);
     segments_.push_back(segment);
   }
   for (ListedAttribute& attribute : listed_) {
@@ -248,22 +227,28 @@ void RecordDetailsReader::FollowList(const AttributeView& list, const RecordHead
 }
 
 void RecordDetailsReader::ReadSegments(const RecordHeader& header, RecordDetails& out) {
+  const HolderReader::Owner own = header.InUse() ? HolderReader::InUse(out.Reference()) : HolderReader::Free(out.index);
   for (const std::uint64_t segment : segments_) {
-    if (segment >= volume_.RecordCount()) {
-      out.damaged = true;
-      continue;
-    }
-    ++extensionReads_;
-    const auto got = volume_.ReadRecord(segment, extension_);
     // A record of another file, or one whose state differs from the base
     // record's, is not this file's: the list is stale or hostile.
-    if (!got || got->InUse() != header.InUse() || (got->baseReference & kRecordIndexMask) != out.index ||
-        (header.InUse() && got->baseReference != out.Reference())) {
+    const auto got = holders_.Read(segment, own);
+    if (!got) {
       out.damaged = true;
       continue;
     }
-    TakeAttributes(extension_, *got, out, true);
+    TakeAttributes(holders_.Bytes(), *got, out, true);
   }
+}
+
+std::uint16_t RecordDetailsReader::ListedId(const AttributeView& attr, std::uint16_t own) {
+  keyScratch_.first = attr.type;
+  AttributeName(attr, keyScratch_.second);
+  const auto found = listedIndex_.find(keyScratch_);
+  if (found == listedIndex_.end()) {
+    return own;
+  }
+  const std::uint16_t id = listed_[found->second].id;
+  return id == UINT16_MAX ? std::uint16_t{0} : id;
 }
 
 void RecordDetailsReader::TakeAttributes(std::span<const std::byte> record, const RecordHeader& header,
@@ -272,18 +257,7 @@ void RecordDetailsReader::TakeAttributes(std::span<const std::byte> record, cons
   AttributeView attr;
   bool listTaken = extension;
   std::optional<AttributeView> list;
-  const auto listedId = [&](const AttributeView& a, std::uint16_t own) -> std::uint16_t {
-    if (!extension) {
-      return own;
-    }
-    AttributeName(a, nameScratch_);
-    for (const ListedAttribute& listed : listed_) {
-      if (listed.type == a.type && listed.name == nameScratch_) {
-        return listed.id == UINT16_MAX ? std::uint16_t{0} : listed.id;
-      }
-    }
-    return own;
-  };
+  const auto listedId = [&](const AttributeView& a, std::uint16_t own) { return extension ? ListedId(a, own) : own; };
   for (;;) {
     const auto step = walker.Next(attr);
     if (step == AttributeWalker::Step::kEnd) {
@@ -293,6 +267,7 @@ void RecordDetailsReader::TakeAttributes(std::span<const std::byte> record, cons
       out.damaged = true;
       break;
     }
+    listSteps_ += extension ? 1 : 0;
     if (namesOnly_ && attr.type != kAttrFileName && attr.type != kAttrAttributeList) {
       continue;
     }

@@ -3,12 +3,17 @@
 // (every time, the flags, and the owner, security and change numbers of the
 // long form), each $FILE_NAME with its own times and sizes, each $DATA and
 // $INDEX_ROOT with its name and sizes. The attribute list is followed into
-// the file's extension records, with the same bounds the enumeration keeps.
+// the file's extension records under the enumeration's rules: a list's
+// clusters are its file's alone, a record named by lists is read at most
+// twice a walk, and each entry and attribute costs a look-up, so the work of
+// a walk grows with the bytes read, never with a count read from them.
 // Damaged attributes are left out one by one and the record marked damaged;
 // nothing read here trusts a length it has not checked against the bytes.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,6 +22,8 @@
 #include "ntfs/Attributes.h"
 #include "ntfs/DataRuns.h"
 #include "ntfs/FileRecord.h"
+#include "ntfs/HolderReader.h"
+#include "ntfs/ListLoader.h"
 #include "ntfs/Volume.h"
 
 namespace lorvane::ntfs {
@@ -98,36 +105,49 @@ class RecordDetailsReader {
   // free ones that name it are taken, for an in-use one in-use ones.
   void Decode(std::uint64_t index, std::span<const std::byte> record, const RecordHeader& header, RecordDetails& out);
 
-  // Records read besides the base records: bounded by the list's length.
-  [[nodiscard]] std::uint64_t ExtensionReads() const noexcept { return extensionReads_; }
+  // Records read besides the base records: at most two per record a walk.
+  [[nodiscard]] std::uint64_t ExtensionReads() const noexcept { return holders_.Reads(); }
+  // The steps taken over attribute lists: one per list entry, per run of a
+  // list, per attribute of an extension record taken. They grow with the
+  // bytes read, never with their product, however hostile the lists.
+  [[nodiscard]] std::uint64_t ListSteps() const noexcept {
+    return listSteps_ + inUseLists_.Steps() + freeLists_.Steps();
+  }
 
  private:
   void TakeAttributes(std::span<const std::byte> record, const RecordHeader& header, RecordDetails& out, bool skipList);
   void FollowList(const AttributeView& list, const RecordHeader& header, RecordDetails& out);
-  enum class ListLoad { kLoaded, kCorrupt, kOutsideMft };
   void ReadSegments(const RecordHeader& header, RecordDetails& out);
   std::span<const std::uint64_t> HoldersOf(std::uint64_t base);
-  ListLoad LoadList(const AttributeView& list, std::span<const std::byte>& bytes);
+  // The id The Sleuth Kit gives an extension record's attribute; own when
+  // the list does not name it.
+  std::uint16_t ListedId(const AttributeView& attr, std::uint16_t own);
 
   const Volume& volume_;
   bool namesOnly_;
-  std::vector<std::byte> listBuffer_;
-  std::vector<Extent> listExtents_;
-  std::vector<std::byte> extension_;
+  // The lists of in-use files and of free ones claim their clusters apart:
+  // a deleted file's list may lie where a later file's list now does.
+  ListLoader inUseLists_;
+  ListLoader freeLists_;
+  HolderReader holders_;
   std::vector<std::uint64_t> segments_;
+  std::set<std::uint64_t> segmentSet_;
   // The attributes the list names outside the base record, each (type,
-  // name) once, with the id The Sleuth Kit numbers it by.
+  // name) once, in the list's order, with the id The Sleuth Kit numbers it
+  // by; and where each lies in that order, by (type, name).
   struct ListedAttribute {
     std::uint32_t type = 0;
     std::u16string name;
     std::uint16_t id = 0;
   };
   std::vector<ListedAttribute> listed_;
+  std::map<std::pair<std::uint32_t, std::u16string>, std::size_t> listedIndex_;
+  std::pair<std::uint32_t, std::u16string> keyScratch_;
   std::u16string nameScratch_;
   // A $MFT file's extension records by base record, made on first need.
-  std::optional<std::vector<std::pair<std::uint64_t, std::uint64_t>>> holders_;
+  std::optional<std::vector<std::pair<std::uint64_t, std::uint64_t>>> outsideHolders_;
   std::vector<std::uint64_t> holderIndexes_;
-  std::uint64_t extensionReads_ = 0;
+  std::uint64_t listSteps_ = 0;
 };
 
 }  // namespace lorvane::ntfs

@@ -46,6 +46,8 @@ EntryTree EntryTree::Build(const ntfs::Volume& volume,
       ++node.nameCount;
     }
   }
+  tree.listSteps_ = reader.ListSteps();
+  tree.extensionReads_ = reader.ExtensionReads();
   if (kRootRecord < tree.nodes_.size()) {
     Node& root = tree.nodes_[kRootRecord];
     root.placed = 2;

@@ -39,6 +39,9 @@ class EntryTree {
                          const std::function<void(std::uint64_t, std::uint64_t)>& progress = {});
 
   [[nodiscard]] std::uint64_t RecordCount() const noexcept { return nodes_.size(); }
+  // The work of the walk over attribute lists (see RecordDetailsReader).
+  [[nodiscard]] std::uint64_t ListSteps() const noexcept { return listSteps_; }
+  [[nodiscard]] std::uint64_t ExtensionReads() const noexcept { return extensionReads_; }
 
   // The folder a name of record `index` (in use or not) is listed in, when its
   // parent reference still matches; nullopt when it does not.
@@ -85,6 +88,8 @@ class EntryTree {
   std::u16string text_;
   std::vector<std::uint64_t> chain_;
   std::vector<std::uint64_t> pathScratch_;
+  std::uint64_t listSteps_ = 0;
+  std::uint64_t extensionReads_ = 0;
 };
 
 }  // namespace lorvane::timeline

@@ -37,22 +37,23 @@ std::uint64_t RecordRows::WriteName(const ntfs::RecordDetails& record, const ntf
   row.links = links_;
   std::uint64_t rows = 0;
   for (const ntfs::StreamDetails& stream : record.streams) {
+    if (Cut()) {
+      return rows;
+    }
     row.kind = RowKind::kStream;
     row.stream = &stream;
     rows += Emit(row);
   }
   row.stream = nullptr;
-  // [T] The "($FILE_NAME)" line goes with the attribute whose id is the one
-  // the last long name has in its record: with an attribute list, whose
-  // attributes The Sleuth Kit numbers anew, there may be none, or another.
   if (times_ != nullptr) {
     row.kind = RowKind::kFileName;
     row.times = times_;
-    for (const ntfs::FileNameDetails& attribute : record.names) {
-      if (attribute.listedId == times_->instance) {
-        row.attribute = &attribute;
-        rows += Emit(row);
+    for (const ntfs::FileNameDetails* attribute : timesAttributes_) {
+      if (Cut()) {
+        return rows;
       }
+      row.attribute = attribute;
+      rows += Emit(row);
     }
     row.times = nullptr;
     row.attribute = nullptr;
@@ -71,6 +72,9 @@ std::uint64_t RecordRows::WriteDots(const ntfs::RecordDetails& record) {
   std::uint64_t rows = 0;
   bool pathMade = false;
   for (const ntfs::StreamDetails& stream : record.streams) {
+    if (Cut()) {
+      break;
+    }
     if (stream.type != ntfs::kAttrData) {
       continue;
     }
@@ -107,12 +111,27 @@ void RecordRows::CountLongNames(const ntfs::RecordDetails& record) {
       ++links_;
     }
   }
+  // [T] The "($FILE_NAME)" line goes with the attribute whose id is the one
+  // the last long name has in its record: with an attribute list, whose
+  // attributes The Sleuth Kit numbers anew, there may be none, or another.
+  // Found once for the record, not once per name.
+  timesAttributes_.clear();
+  if (times_ != nullptr) {
+    for (const ntfs::FileNameDetails& attribute : record.names) {
+      if (attribute.listedId == times_->instance) {
+        timesAttributes_.push_back(&attribute);
+      }
+    }
+  }
 }
 
 std::uint64_t RecordRows::WriteExtension(const ntfs::RecordDetails& record) {
   CountLongNames(record);
   std::uint64_t rows = 0;
   for (const ntfs::FileNameDetails& name : record.names) {
+    if (Cut()) {
+      break;
+    }
     const auto folder = IsLong(name) ? tree_.FolderOf(record.index, true, name.parentReference) : std::nullopt;
     if (!folder) {
       continue;
@@ -137,6 +156,11 @@ std::uint64_t RecordRows::Write(const ntfs::RecordDetails& record) {
   }
   bool listed = false;
   for (const ntfs::FileNameDetails& name : record.names) {
+    // Past the record's most rows, no further path is made.
+    if (Cut()) {
+      listed = true;
+      break;
+    }
     if (!IsLong(name)) {
       continue;
     }
@@ -231,6 +255,8 @@ RowStats BuildRows(const ntfs::Volume& volume, EntryTree& tree, RowWriter& write
     stats.rows += written;
   }
   writer.End();
+  stats.listSteps += reader.ListSteps();
+  stats.extensionReads += reader.ExtensionReads();
   return stats;
 }
 

@@ -3,6 +3,7 @@
 // rows, in record order, for one writer.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "ntfs/Volume.h"
 #include "timeline/EntryTree.h"
@@ -15,13 +16,18 @@ struct RowStats {
   std::uint64_t rows = 0;
   std::uint64_t damaged = 0;  // records with an attribute left out
   std::uint64_t listsOutsideMft = 0;
+  // The work of both walks over attribute lists: steps taken (see
+  // RecordDetailsReader::ListSteps) and records read besides base records.
+  std::uint64_t listSteps = 0;
+  std::uint64_t extensionReads = 0;
 };
 
 RowStats BuildRows(const ntfs::Volume& volume, EntryTree& tree, RowWriter& writer,
                    const std::function<void(std::uint64_t, std::uint64_t)>& progress = {});
 
 // Rows of one record grow with its names times its attributes: a hostile
-// record (thousands of names and streams through its list) is cut here.
+// record (thousands of names and streams through its list) is cut here, and
+// no work is done for the rows past it.
 inline constexpr std::uint64_t kMaxRowsPerRecord = 1U << 16;
 
 // Rows of one decoded record (the builder's step, open to the fuzzers and tests).
@@ -49,6 +55,7 @@ class RecordRows {
   std::u16string folder_;
   std::u16string listed_;
   const ntfs::FileNameDetails* times_ = nullptr;
+  std::vector<const ntfs::FileNameDetails*> timesAttributes_;
   std::uint32_t links_ = 0;
   std::uint64_t written_ = 0;
   std::uint64_t pathSerial_ = 0;

@@ -30,7 +30,10 @@ RowStats WriteTimeline(const ntfs::Volume& volume, const TimelineOptions& option
   };
   EntryTree tree = EntryTree::Build(volume, half(0));
   const auto writer = MakeWriter(options, sink);
-  return BuildRows(volume, tree, *writer, half(1));
+  RowStats stats = BuildRows(volume, tree, *writer, half(1));
+  stats.listSteps += tree.ListSteps();
+  stats.extensionReads += tree.ExtensionReads();
+  return stats;
 }
 
 }  // namespace lorvane::timeline

@@ -20,6 +20,7 @@ namespace lorvane::testing {
 namespace {
 
 constexpr std::size_t kRecordFlags = 0x16;
+constexpr std::size_t kRecordNumber = 0x2C;
 constexpr std::size_t kAttrNameLength = 0x09;
 constexpr std::size_t kValueLength = 0x10;
 constexpr std::size_t kValueOffset = 0x14;
@@ -152,6 +153,28 @@ std::vector<Row> Rows() {
        },
        {"\"path\":\"D:\\\\$OrphanFiles\\\\", "\"in_use\":false"},
        {"0|/$OrphanFiles/", "/b/data.txt|", "(deleted)"}},
+      // A deleted file's list may lie where a later file's list lies now:
+      // the free record met first takes nothing from the in-use file, whose
+      // list and extension records stay whole.
+      {"a deleted copy, met first, of a file's record and its list",
+       "many",
+       [](TestImage& i, std::uint64_t many) {
+         std::uint64_t slot = 16;
+         while (slot < many && (Get(i.Record(slot), kRecordFlags, 2) & 1U) != 0) {
+           ++slot;
+         }
+         if (slot >= many) {
+           throw std::runtime_error("base volume has no free record before many");
+         }
+         const std::vector<std::byte> copy = i.Record(many);
+         i.EditRecord(slot, [&](std::span<std::byte> rec) {
+           std::copy(copy.begin(), copy.end(), rec.begin());
+           Put(rec, kRecordFlags, 2, Get(rec, kRecordFlags, 2) & ~1U);
+           Put(rec, kRecordNumber, 4, slot);
+         });
+       },
+       {"\"damaged\":false", "\"in_use\":true", "\"path\":\"D:\\\\links\\\\many\""},
+       {"0|/links/many|", "0|/links/many (deleted)|"}},
   };
 }
 

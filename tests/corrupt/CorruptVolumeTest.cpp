@@ -6,10 +6,12 @@
 // be read at all, and otherwise every readable record listed while the
 // damaged ones are counted, with their reason. The work of every row is
 // counted, bytes read and steps over attribute lists, and held to the size
-// of the image: numbers read from the bytes never set it.
+// of the image: numbers read from the bytes never set it. So is the work of
+// the timeline, in every format, over the same images.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -30,7 +32,9 @@
 #include "ntfs/MftEnumerator.h"
 #include "ntfs/Volume.h"
 #include "platform/image/ImageVolumePlatform.h"
+#include "scanner/ByteSink.h"
 #include "scanner/uSearchNTFS.h"
+#include "timeline/Timeline.h"
 
 namespace lorvane::testing {
 namespace {
@@ -59,6 +63,37 @@ constexpr std::uint32_t kAttributeList = 0x20;
 constexpr std::uint32_t kFileName = 0x30;
 constexpr std::uint32_t kData = 0x80;
 
+// A timeline's bytes, counted and dropped.
+class CountingSink final : public ByteSink {
+ public:
+  void Write(std::span<const std::byte> bytes) override { written += bytes.size(); }
+  std::uint64_t written = 0;
+};
+
+// The work of one timeline: bytes read from the image and written out, the
+// steps over attribute lists and the records read besides base records.
+struct TimelineWork {
+  std::uint64_t read = 0;
+  std::uint64_t written = 0;
+  std::uint64_t rows = 0;
+  std::uint64_t listSteps = 0;
+  std::uint64_t extensionReads = 0;
+};
+
+constexpr std::array<timeline::Format, 3> kFormats = {timeline::Format::kBodyfile, timeline::Format::kCsv,
+                                                      timeline::Format::kJsonl};
+const char* FormatName(timeline::Format format) {
+  switch (format) {
+    case timeline::Format::kCsv:
+      return "csv";
+    case timeline::Format::kJsonl:
+      return "jsonl";
+    case timeline::Format::kBodyfile:
+      break;
+  }
+  return "bodyfile";
+}
+
 struct Listing {
   bool listed = false;
   std::vector<std::u16string> paths;
@@ -70,6 +105,8 @@ struct Listing {
   std::uint64_t listerBytes = 0;
   std::uint64_t walkBytes = 0;
   std::uint64_t listSteps = 0;
+  // The timeline of a volume the reader opens, in each of kFormats.
+  std::vector<TimelineWork> timelines;
 };
 
 // Lists an image as the lister does, and opens it with the reader directly.
@@ -91,6 +128,21 @@ Listing ListImage(const std::filesystem::path& image, const std::vector<std::byt
       out.listSteps = volume->ListSteps() + walk.ListSteps();
     }
     out.walkBytes = *walkRead;
+    if (volume) {
+      for (const timeline::Format format : kFormats) {
+        auto read = std::make_shared<std::uint64_t>(0);
+        CountingSource source(bytes, read);
+        auto opened = ntfs::Volume::Open(source);
+        if (!opened) {
+          break;
+        }
+        CountingSink sink;
+        timeline::TimelineOptions options;
+        options.format = format;
+        const timeline::RowStats stats = timeline::WriteTimeline(*opened, options, sink);
+        out.timelines.push_back({*read, sink.written, stats.rows, stats.listSteps, stats.extensionReads});
+      }
+    }
     auto listerRead = std::make_shared<std::uint64_t>(0);
     platform::image::ImageVolumePlatform platform;
     platform.MapDrive(u'D', image);
@@ -847,6 +899,24 @@ TEST_F(CorruptVolume, EveryClassOfDamage) {
       std::printf("%-70s walk %8llu  lister %8llu  steps %7llu\n", row.what.c_str(),
                   static_cast<unsigned long long>(got.walkBytes), static_cast<unsigned long long>(got.listerBytes),
                   static_cast<unsigned long long>(got.listSteps));
+    }
+
+    // The timeline reads its table twice (names, then rows), each list
+    // once a walk and each record a list names at most twice a walk; what
+    // it writes grows with the names and paths the image holds.
+    for (std::size_t f = 0; f < got.timelines.size(); ++f) {
+      const TimelineWork& t = got.timelines[f];
+      SCOPED_TRACE(FormatName(kFormats[f]));
+      EXPECT_LE(t.read, 4 * size + kSlack) << "timeline read " << t.read;
+      EXPECT_LE(t.listSteps, size / 16) << "timeline list steps " << t.listSteps;
+      EXPECT_LE(t.extensionReads, 4 * (size / 1024)) << "timeline extension reads " << t.extensionReads;
+      EXPECT_LE(t.written, 2 * size + kSlack) << "timeline wrote " << t.written;
+      if (std::getenv("LORVANE_TEST_WORK") != nullptr) {
+        std::printf("  timeline %-8s read %8llu  wrote %8llu  rows %6llu  steps %7llu  records %5llu\n",
+                    FormatName(kFormats[f]), static_cast<unsigned long long>(t.read),
+                    static_cast<unsigned long long>(t.written), static_cast<unsigned long long>(t.rows),
+                    static_cast<unsigned long long>(t.listSteps), static_cast<unsigned long long>(t.extensionReads));
+      }
     }
 
     if (row.unreadable) {
