@@ -69,7 +69,9 @@ MftNames ReadMftNames(const ntfs::Volume& volume) {
       continue;  // never written, or not a record: nothing to name
     }
     const auto header = ntfs::PrepareRecord(record.bytes);
-    if (!header) {
+    // A copy of a record found where it does not belong would key its name
+    // under a number that is not its own.
+    if (!header || !header->IsAt(record.index)) {
       ++out.damagedRecords;
       continue;
     }

@@ -28,7 +28,9 @@ EntryTree EntryTree::Build(const ntfs::Volume& volume,
       continue;
     }
     const auto header = ntfs::PrepareRecord(record.bytes);
-    if (!header || header->IsExtension()) {
+    // A copy of a record found where it does not belong names nothing here;
+    // the paths listing passes it over the same way.
+    if (!header || header->IsExtension() || !header->IsAt(record.index)) {
       continue;
     }
     reader.Decode(record.index, record.bytes, *header, details);

@@ -247,6 +247,10 @@ RowStats BuildRows(const ntfs::Volume& volume, EntryTree& tree, RowWriter& write
     if (!header || header->IsExtension() != extension) {
       continue;
     }
+    if (!header->IsAt(record.index)) {
+      ++stats.damaged;  // a copy of another record: its rows would carry a wrong number
+      continue;
+    }
     reader.Decode(record.index, record.bytes, *header, details);
     stats.listsOutsideMft += details.listOutsideMft ? 1 : 0;
     const std::uint64_t written = extension ? rows.WriteExtension(details) : rows.Write(details);

@@ -225,5 +225,34 @@ TEST_F(CorruptTimeline, EveryDamagedFieldItReads) {
   std::filesystem::remove_all(folder);
 }
 
+// A whole record copied, in use, into a free slot and still naming its own
+// place: the copy holds no file of its own (the paths listing and the
+// journal's names pass it over too), so its rows come once, under the
+// original's number.
+TEST_F(CorruptTimeline, ACopyOfARecordAtAnotherPlaceHasNoRows) {
+  TestImage image = TestImage::Load(GetBaseVolume().path);
+  const auto top = image.FindRecord(u"top.txt");
+  ASSERT_TRUE(top.has_value());
+  std::uint64_t slot = 16;
+  while (slot < *top && (Get(image.Record(slot), kRecordFlags, 2) & 1U) != 0) {
+    ++slot;
+  }
+  ASSERT_LT(slot, *top) << "base volume has no free record before top.txt";
+  const std::vector<std::byte> copy = image.Record(*top);
+  ASSERT_EQ(Get(copy, kRecordNumber, 4), *top) << "the base volume's records carry their numbers";
+  image.EditRecord(slot, [&](std::span<std::byte> rec) { std::copy(copy.begin(), copy.end(), rec.begin()); });
+  const std::filesystem::path folder = ScratchFolder("corrupt-timeline-copy");
+  const std::filesystem::path file = folder / "patched.img";
+  image.Save(file);
+  const auto json = RunListerCaught({"--format", "jsonl", file.string()});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(RowsOf(json.out, slot).empty()) << RowsOf(json.out, slot).front();
+  EXPECT_FALSE(RowsOf(json.out, *top).empty());
+  const auto body = RunListerCaught({"--format", "bodyfile", file.string()});
+  const auto lines = Lines(body.out);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return Has(l, "0|/top.txt|"); }), 1);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace lorvane::testing
