@@ -37,7 +37,10 @@ class Model {
   explicit Model(unsigned seed) : random_(seed) {}
 
   std::u16string NewText() {
-    std::u16string text = u"n" + std::u16string(1 + random_() % 4, static_cast<char16_t>(u'a' + random_() % 26));
+    // Appended, not joined with +: GCC 12 at -O3 warns falsely of an
+    // overlapping copy in "n" + std::u16string, and warnings are errors.
+    std::u16string text(1, u'n');
+    text.append(1 + random_() % 4, static_cast<char16_t>(u'a' + random_() % 26));
     if (random_() % 8 == 0) {
       text += u"\u00E9\U0001F600";  // past ASCII, and a surrogate pair
     }
