@@ -2,22 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "cli/AtomicOutputFile.h"
+#include "support/FileText.h"
 
 namespace lorvane::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void Put(AtomicOutputFile& file, std::string_view text) {
   file.Sink().Write(std::as_bytes(std::span(text.data(), text.size())));
@@ -46,10 +39,10 @@ TEST_F(AtomicOutputFileTest, CommitGivesTheWholeFileItsName) {
     AtomicOutputFile file(target.string());
     Put(file, "new ");
     Put(file, "text");
-    EXPECT_EQ(Read(target), "old") << "the old file stays until the new one is whole";
+    EXPECT_EQ(testing::ReadFileText(target), "old") << "the old file stays until the new one is whole";
     file.Commit();
   }
-  EXPECT_EQ(Read(target), "new text");
+  EXPECT_EQ(testing::ReadFileText(target), "new text");
   EXPECT_EQ(Files(), 1U) << "nothing left beside it";
 }
 

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "cli/JournalCommand.h"
 #include "journal/JournalVolume.h"
+#include "support/FileText.h"
 #include "support/ListerRun.h"
 #include "support/TempFile.h"
 #include "support/WindowsVolumes.h"
@@ -173,17 +172,14 @@ TEST(JournalCommand, OutputFileHoldsWhatStandardOutputWould) {
         RunListerCaught({"--journal", "--format", format, "--output", output.Path().string(), volume.Path().string()});
     EXPECT_EQ(run.status, kExitOk) << format;
     EXPECT_EQ(run.out, "") << format;
-    std::ifstream in(output.Path(), std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(written, direct.out) << format;
+    EXPECT_EQ(testing::ReadFileText(output.Path()), direct.out) << format;
   }
   const TempFile kept(std::as_bytes(std::span("old", 3)));
   const TempFile notAVolume(std::as_bytes(std::span("not a volume at all", 19)));
   const auto failed =
       RunListerCaught({"--journal", "--output", kept.Path().string(), "--offset", "0", notAVolume.Path().string()});
   EXPECT_EQ(failed.status, kExitFailure);
-  std::ifstream in(kept.Path(), std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "old");
+  EXPECT_EQ(testing::ReadFileText(kept.Path()), "old");
   std::size_t beside = 0;
   for (const auto& entry : std::filesystem::directory_iterator(kept.Path().parent_path())) {
     beside += entry.path().filename().string().rfind(kept.Path().filename().string(), 0) == 0 ? 1U : 0U;

@@ -11,6 +11,7 @@
 #include "ntfs/Volume.h"
 #include "platform/image/ImageVolumePlatform.h"
 #include "scanner/uSearchNTFS.h"
+#include "support/FileText.h"
 #include "support/ListerRun.h"
 #include "support/NtfsBuilder.h"
 #include "support/TempFile.h"
@@ -22,15 +23,6 @@ namespace {
 using Outcome = testing::ListerOutcome;
 
 Outcome Lister(const std::vector<std::string>& args) { return testing::RunListerCaught(args); }
-
-// Through a string stream: GCC 12 at -O3 sees a null dereference inside
-// istreambuf_iterator that cannot happen, and warnings are errors.
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
 
 // The listing the scanner itself makes of a volume.
 std::vector<std::u16string> ScannerListing(const std::filesystem::path& image, char16_t letter) {
@@ -75,7 +67,7 @@ TEST(Lister, WritesTheListingFileFormat) {
   const Outcome run = Lister({"--listing-file", listing.Path().string(), volume});
   EXPECT_EQ(run.status, kExitOk);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadFile(listing.Path()), "\xEF\xBB\xBF" + Joined(ScannerListing(volume, u'D'), "\r\n"));
+  EXPECT_EQ(testing::ReadFileText(listing.Path()), "\xEF\xBB\xBF" + Joined(ScannerListing(volume, u'D'), "\r\n"));
 }
 
 TEST(Lister, SeekPrintsTheLineNumberAndPath) {
@@ -127,7 +119,7 @@ TEST(Lister, TimingsNameEachPhaseWithoutChangingTheListing) {
   EXPECT_EQ(run.status, kExitOk);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(PhaseNames(run.err), (std::vector<std::string>{"enumeration", "sort", "paths", "release", "writing"}));
-  EXPECT_EQ(ReadFile(listing.Path()), "\xEF\xBB\xBF" + Joined(ScannerListing(volume, u'D'), "\r\n"));
+  EXPECT_EQ(testing::ReadFileText(listing.Path()), "\xEF\xBB\xBF" + Joined(ScannerListing(volume, u'D'), "\r\n"));
   const Outcome toOut = Lister({"--timings", volume});
   EXPECT_EQ(toOut.out, Joined(ScannerListing(volume, u'D'), "\n"));
   EXPECT_EQ(PhaseNames(toOut.err).back(), "writing");
