@@ -130,7 +130,7 @@ def bench_journal(args, image, work, records):
     for round_ in range(args.runs + 1):
         for name, cmds in commands.items():
             err.write_text("")
-            wall, cpu, peak = run(cmds, os.devnull, str(err))
+            wall, cpu, peak, _ = run(cmds, os.devnull, str(err))
             if round_ == 0:
                 continue
             times[name].append(wall)
