@@ -52,7 +52,7 @@ if [ $headless = 1 ]; then
   rm -f "$report"
   wine "$build/tests/window/lorvane-on-images.exe" --scan --report "Z:${report//\//\\}" "${drive[@]}" &
   program=$!
-  trap 'kill $program 2>/dev/null || true' EXIT
+  trap 'kill $program 2>/dev/null || true; bash "$root/scripts/wine-stop.sh" "$LORVANE_WINEPREFIX"' EXIT
   for _ in $(seq 1 240); do
     [ -s "$report" ] && break
     sleep 0.5
@@ -63,6 +63,7 @@ if [ $headless = 1 ]; then
   wine "$build/tests/window/window-tool.exe" close TForm1 >/dev/null 2>&1 || true
   wait $program 2>/dev/null || true
   trap - EXIT
+  bash "$root/scripts/wine-stop.sh" "$LORVANE_WINEPREFIX"
   echo "screenshot: $shots/run-sample.png" >&2
   cat "$report"
   exit 0

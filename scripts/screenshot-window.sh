@@ -26,7 +26,7 @@ shot() { xwd -root -silent | convert xwd:- "$1"; echo "$1"; }
 
 wine "$build/src/app/Lorvane.exe" &
 program=$!
-trap 'kill $program 2>/dev/null || true' EXIT
+trap 'kill $program 2>/dev/null || true; bash "$root/scripts/wine-stop.sh" "$LORVANE_WINEPREFIX"' EXIT
 tool wait TForm1 120
 sleep 2
 shot "$out/window-start.png"
@@ -36,3 +36,4 @@ shot "$out/window-thanks.png"
 tool close TForm1
 wait $program || true
 trap - EXIT
+bash "$root/scripts/wine-stop.sh" "$LORVANE_WINEPREFIX"

@@ -20,7 +20,10 @@ ctest --preset linux-fuzz
 echo "== Windows 64-bit under Wine ==" >&2
 cmake --preset mingw-x86_64 >/dev/null
 cmake --build --preset mingw-x86_64
+trap 'bash scripts/wine-stop.sh build/mingw-x86_64' EXIT
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset mingw-x86_64
+bash scripts/wine-stop.sh build/mingw-x86_64
+trap - EXIT
 
 echo "== Windows 32-bit (the shipped program) ==" >&2
 cmake --preset mingw-i686 >/dev/null
