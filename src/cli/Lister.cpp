@@ -7,6 +7,7 @@
 #include "base/Utf.h"
 #include "cli/AtomicOutputFile.h"
 #include "cli/DiskImage.h"
+#include "cli/HeapPolicy.h"
 #include "cli/JournalCommand.h"
 #include "cli/Options.h"
 #include "cli/OutputSink.h"
@@ -117,6 +118,11 @@ int List(const Options& options, const Streams& streams) {
   Progress progress(streams.err, streams.progress);
   platform.SetProgressHandler([&](std::uint64_t done, std::uint64_t total) { progress.Update(done, total); });
 
+  // The walk's kept entries are freed while the list grows by as much: the
+  // list takes their memory over. (The timeline's walks grow their tables by
+  // doubling, and keeping each smaller table would add to their peak: they
+  // leave the C library's own choice.)
+  KeepFreedMemory();
   PhaseTimer timer(options.timings ? streams.err : nullptr, [&] { progress.Done(); });
   scanner::EntryList list;
   const bool listed = scanner::GetNtfsFileList(platform, options.letter, list, &timer);

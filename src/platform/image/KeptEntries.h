@@ -6,9 +6,11 @@
 //
 // Each entry is kept in the few fields an answer needs, its name as the
 // little-endian bytes the answer carries, about half the size of the answer's
-// own record. They lie in blocks of about a MiB, taken first in first out,
-// each freed as soon as its last entry is taken: while a scan builds its list
-// from the answers, the list grows about as fast as the entries shrink.
+// own record. They lie in blocks of 2 MiB, taken first in first out, each
+// freed as soon as its last entry is taken: while a scan builds its list from
+// the answers, the list grows about as fast as the entries shrink. The size
+// is that of the list's own text blocks, so that a freed block is one the
+// list can take over where the C library keeps freed memory for reuse.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -38,7 +40,7 @@ class KeptEntries {
   [[nodiscard]] std::size_t Bytes() const noexcept { return bytes_; }
 
  private:
-  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
 
   struct Block {
     std::unique_ptr<std::byte[]> data;
