@@ -14,12 +14,16 @@ on a busy machine, CPU times and memory hold better.
 
 The comparison with the raw read is only fair when every read is served from
 the page cache. Before timing a volume, its $MFT is read once (the warm-up
-read); the rate of that read and of the timed dd runs (MB/s) are printed, and
+read); the rate of that read and of the timed reads (MB/s) are printed, and
 when the median timed rate falls below 0.8 times the warm-up's or below
 2 GB/s, the cache was not warm: the report says so and the ratios are void.
-It also tells how much the timed dd runs read from the disk (their block
-input count), which sets a cold cache apart from a machine too busy to read
-at memory speed.
+It also tells how much the timed reads took from the disk (their block input
+count), which sets a cold cache apart from a machine too busy to read at
+memory speed. The warm-up and the cache check read $MFT's runs in this
+script's own process (pread into one buffer), also timed each round as the
+floor: dd starts a process per run, and where starting a process is slow (a
+few milliseconds on some virtual machines) a table in many runs makes the dd
+row measure process starts rather than reads.
 
 Volumes come from bench/volume (lorvane-make-volume) and are cached, keyed by
 the generator's version, the seed and the size, so that reruns reuse them;
@@ -42,6 +46,7 @@ tables with 512-byte sectors; for others give --offset).
 """
 import argparse
 import os
+import resource
 import re
 import statistics
 import subprocess
@@ -219,6 +224,35 @@ def dd_commands(image, runs, size, cluster, offset=0):
     return commands
 
 
+def read_runs(image, runs, size, cluster, offset=0):
+    """Reads $MFT's runs in this process, as a reader without process starts
+    would: wall time, user + system CPU time, and blocks read from the disk."""
+    buffer = memoryview(bytearray(1 << 20))
+    before = resource.getrusage(resource.RUSAGE_SELF)
+    start = time.perf_counter()
+    fd = os.open(image, os.O_RDONLY)
+    try:
+        left = size
+        for first, count in runs:
+            position = offset + first * cluster
+            length = min(count * cluster, left)
+            if length <= 0:
+                break
+            left -= length
+            while length > 0:
+                got = os.preadv(fd, [buffer[:min(length, len(buffer))]], position)
+                if got <= 0:
+                    sys.exit(f"{image}: $MFT's runs end early at byte {position}")
+                position += got
+                length -= got
+    finally:
+        os.close(fd)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_SELF)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu, after.ru_inblock - before.ru_inblock
+
+
 def run(commands, stdout_path, stderr_path):
     """Runs the commands one after the other: wall time, user + system CPU time
     of them all, the peak RSS (KiB) of the largest, and how many blocks they
@@ -291,19 +325,23 @@ def bench_size(args, image, work, entries):
         del commands["ours"]
         for fmt in TIMELINE:
             commands.pop(fmt, None)
-    times = {name: [] for name in commands}
-    cpus = {name: [] for name in commands}
-    peaks = {name: 0 for name in commands}
+    times = {name: [] for name in ("read", *commands)}
+    cpus = {name: [] for name in times}
+    peaks = {name: 0 for name in times}
     phases = {p: [] for p in PHASES}
-    # The warm-up read: $MFT's runs once, as the timed dd reads them. Its rate
-    # is what a warm cache gives (or, when it came from the disk, a floor the
-    # timed reads must beat by far).
-    err.write_text("")
-    warm_wall, _, _, _ = run(commands["dd"], os.devnull, str(err))
-    disk_reads = 0  # blocks the timed dd runs read from the disk
+    # The warm-up read: $MFT's runs once, as the timed reads read them. Its
+    # rate is what a warm cache gives (or, when it came from the disk, a floor
+    # the timed reads must beat by far).
+    warm_wall, _, _ = read_runs(image, runs, mft_size, cluster, offset)
+    disk_reads = 0  # blocks the timed reads of $MFT took from the disk
     # One untimed round brings in what the other commands read besides; then
     # the commands take turns.
     for round_ in range(args.runs + 1):
+        wall, cpu, disk_blocks = read_runs(image, runs, mft_size, cluster, offset)
+        if round_ > 0:
+            times["read"].append(wall)
+            cpus["read"].append(cpu)
+            disk_reads += disk_blocks
         for name, cmds in commands.items():
             err.write_text("")
             wall, cpu, peak, disk_blocks = run(cmds, os.devnull, str(err))
@@ -326,17 +364,19 @@ def bench_size(args, image, work, entries):
     return {
         "times": times, "cpus": cpus, "peaks": peaks, "phases": phases, "lines": lines,
         "mft_mib": mft_size / 2**20, "mft_runs": len(runs), "mft_bytes": mft_size, "warm_wall": warm_wall,
-        "dd_disk_blocks": disk_reads,
+        "read_disk_blocks": disk_reads,
     }
 
 
 def cache_check(r):
     """Whether the timed reads came from memory: (warm, text)."""
     warm_rate = r["mft_bytes"] / r["warm_wall"]
+    read_rate = r["mft_bytes"] / statistics.median(r["times"]["read"])
     dd_rate = r["mft_bytes"] / statistics.median(r["times"]["dd"])
-    warm = dd_rate >= WARM_SHARE * warm_rate and dd_rate >= WARM_MIN_RATE
-    text = (f"dd rate {dd_rate / 1e6:,.0f} MB/s (median of the timed runs), warm-up read {warm_rate / 1e6:,.0f} MB/s, "
-            f"{r['dd_disk_blocks'] * 512 / 2**20:,.1f} MiB of the timed dd reads from the disk")
+    warm = read_rate >= WARM_SHARE * warm_rate and read_rate >= WARM_MIN_RATE
+    text = (f"read rate {read_rate / 1e6:,.0f} MB/s (median of the timed reads; dd {dd_rate / 1e6:,.0f} MB/s), "
+            f"warm-up read {warm_rate / 1e6:,.0f} MB/s, "
+            f"{r['read_disk_blocks'] * 512 / 2**20:,.1f} MiB of the timed reads of $MFT from the disk")
     return warm, text
 
 
@@ -388,6 +428,7 @@ def main():
     labels = {
         "ours": "lorvane-scan --listing-file",
         "fls": "fls -r -p",
+        "read": "read of $MFT's runs (here)",
         "dd": "dd of $MFT's runs",
         "icat": "icat VOLUME 0",
         "bodyfile": "lorvane-scan --format bodyfile",
@@ -424,7 +465,7 @@ def main():
                 print(f"  CACHE NOT WARM: {text}; the timed reads did not run at memory speed "
                       f"(needs at least {WARM_SHARE:.1f}x the warm-up and {WARM_MIN_RATE / 1e9:.0f} GB/s): "
                       "the ratios below are void")
-                if r["dd_disk_blocks"] == 0:
+                if r["read_disk_blocks"] == 0:
                     print("    (nothing was read from the disk: the machine was too busy to read at memory speed)")
             if "ours" not in med:
                 continue
@@ -432,6 +473,7 @@ def main():
             if "fls" in med:
                 ratios.append(f"fls/ours {med['fls'] / med['ours']:.1f}x (cpu {cpu['fls'] / cpu['ours']:.1f}x)")
             ratios.append(f"ours/dd {med['ours'] / med['dd']:.2f} (cpu {cpu['ours'] / cpu['dd']:.2f})")
+            ratios.append(f"ours/read {med['ours'] / med['read']:.2f}")
             ratios.append(f"ours/icat {med['ours'] / med['icat']:.2f}")
             print(("  ratios (wall, and user + system CPU): " if warm else "  ratios (VOID: cold cache): ")
                   + ", ".join(ratios))
@@ -465,7 +507,7 @@ def main():
     print("\ngrowth from each size to the next (median wall time ratio; peak memory ratio; our phases):")
     for small, large in zip(sizes, sizes[1:]):
         parts = []
-        for name in ("ours", "fls", "dd", "icat", *TIMELINE, "fls_m"):
+        for name in ("ours", "fls", "read", "dd", "icat", *TIMELINE, "fls_m"):
             if name in results[small]["times"] and name in results[large]["times"]:
                 ratio = statistics.median(results[large]["times"][name]) / statistics.median(results[small]["times"][name])
                 parts.append(f"{name} {ratio:.1f}x")
@@ -490,8 +532,9 @@ def main():
                   if smaller in results and "ours" in results[smaller]["times"] else None)
         check(f"at most {TARGETS['times_dd']:.0f}x the dd read of $MFT (aim: 2.5x)", med["ours"] / med["dd"], "<=",
               TARGETS["times_dd"])
+        print(f"           (against the read without process starts: {med['ours'] / med['read']:.2f}x)")
         if target_size >= HUGE:
-            print(f"  (wall {med['ours']:.2f} s; cache checked by the warm-up read and the timed dd rate above)")
+            print(f"  (wall {med['ours']:.2f} s; cache checked by the warm-up read and the timed read rate above)")
             check(f"peak memory at most {TARGETS['huge_peak_mib']:.0f} MiB (1.2 GiB)", r["peaks"]["ours"] / 1024, "<=",
                   TARGETS["huge_peak_mib"])
             if growth is not None:
