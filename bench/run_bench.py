@@ -345,6 +345,10 @@ def bench_size(args, image, work, entries):
         for name, cmds in commands.items():
             err.write_text("")
             wall, cpu, peak, disk_blocks = run(cmds, os.devnull, str(err))
+            # A timeline of ten million entries is several GB: kept, the three
+            # of them would push $MFT out of the page cache.
+            if name in TIMELINE:
+                (work / f"timeline.{name}").unlink(missing_ok=True)
             if round_ == 0:
                 continue
             times[name].append(wall)
