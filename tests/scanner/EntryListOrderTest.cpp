@@ -13,19 +13,12 @@
 
 #include "base/Utf.h"
 #include "scanner/EntryList.h"
+#include "support/StringSink.h"
 
 namespace lorvane::scanner {
 namespace {
 
-class StringSink final : public ByteSink {
- public:
-  void Write(std::span<const std::byte> bytes) override {
-    for (const std::byte b : bytes) {
-      data.push_back(static_cast<char>(b));
-    }
-  }
-  std::string data;
-};
+using testing::StringSink;
 
 struct ModelLine {
   std::u16string text;

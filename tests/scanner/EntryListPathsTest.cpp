@@ -7,19 +7,12 @@
 
 #include "base/Utf.h"
 #include "scanner/EntryList.h"
+#include "support/StringSink.h"
 
 namespace lorvane::scanner {
 namespace {
 
-class StringSink final : public ByteSink {
- public:
-  void Write(std::span<const std::byte> bytes) override {
-    for (const std::byte b : bytes) {
-      data.push_back(static_cast<char>(b));
-    }
-  }
-  std::string data;
-};
+using testing::StringSink;
 
 std::string Listing(const EntryList& list) {
   StringSink sink;

@@ -5,17 +5,12 @@
 #include <vector>
 
 #include "scanner/EntryList.h"
+#include "support/StringSink.h"
 
 namespace lorvane::scanner {
 namespace {
 
-class StringSink final : public ByteSink {
- public:
-  void Write(std::span<const std::byte> bytes) override {
-    data.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());  // NOLINT
-  }
-  std::string data;
-};
+using testing::StringSink;
 
 std::string Listing(const std::vector<std::u16string>& lines) {
   EntryList list;

@@ -12,6 +12,7 @@
 
 #include "base/Utf.h"
 #include "scanner/uSearchNTFS.h"
+#include "support/StringSink.h"
 
 namespace lorvane::scanner {
 namespace {
@@ -59,15 +60,7 @@ std::vector<std::u16string> Walk(char16_t letter, std::vector<Entry> entries) {
   return texts;
 }
 
-class StringSink final : public ByteSink {
- public:
-  void Write(std::span<const std::byte> bytes) override {
-    for (const std::byte b : bytes) {
-      data.push_back(static_cast<char>(b));
-    }
-  }
-  std::string data;
-};
+using testing::StringSink;
 
 void ExpectSameAsWalk(char16_t letter, const std::vector<Entry>& entries) {
   const std::vector<std::u16string> expected = Walk(letter, entries);
