@@ -32,7 +32,11 @@ inline void CheckTimelines(const ntfs::Volume& volume) {
     // Each record's rows are cut at their most, plus the $OrphanFiles line.
     FUZZ_CHECK(stats.rows <= 1 + volume.ReachableRecords() * timeline::kMaxRowsPerRecord);
     FUZZ_CHECK(stats.records <= volume.ReachableRecords());
-    FUZZ_CHECK(sink.bytes_ > 0);
+    // The body file always has its $OrphanFiles line and CSV its header; JSON
+    // Lines of a table where no record gives a row is rightly empty.
+    if (format != timeline::Format::kJsonl) {
+      FUZZ_CHECK(sink.bytes_ > 0);
+    }
   }
 }
 
